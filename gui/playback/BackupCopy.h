@@ -6,6 +6,8 @@
 //
 // A backup folder's layout (its files' kinds, the owner marker, the list of what the backup wrote)
 // is platform/backupfolder's: the restore program reads the same.
+#include "platform/backupfolder/BackupFolder.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -30,5 +32,20 @@ QStringList picturePatterns();
 // failed, when one stayed.
 bool removeBackupFiles(const QString& folder, const QSet<QString>& remove, const QSet<QString>& scope,
                        QString* failed);
+
+// Writes the user's backup (the data files of userDir and the pictures of its "maps") into target,
+// committed whole (platform/backupfolder's list): target holds the backup it held before until the
+// one rename of the new list, and the new backup whole from then on. The new backup replaces the
+// files of the earlier one (this user's or another's) that its list names; anything else of the
+// folder stays. The marker names userName before anything else is written. id names the new
+// backup in its list. The first file that could not be written or removed, or an empty text when
+// all were.
+QString writeBackup(const QString& userName, const QString& userDir, const QString& target,
+                    const QString& id);
+
+// The list of the backup in folder; an empty one when the folder has no list Backup could have
+// written (a backup of a program that kept none, a list that is a link or names files no backup
+// writes).
+pelko::backupfolder::BackupList backupList(const QString& folder);
 
 } // namespace backupcopy

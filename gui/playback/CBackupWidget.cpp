@@ -3,6 +3,7 @@
 
 #include "gui/app/AppDirectory.h"
 #include "gui/app/BackgroundTask.h"
+#include "gui/app/EndRequests.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/UserFolder.h"
@@ -21,16 +22,21 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QThread>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -52,28 +58,23 @@ QLineEdit* pathEdit(QWidget* parent)
     return edit;
 }
 
-// The regular files of folder matching the patterns (no links), in the listing's order.
-QFileInfoList filesMatching(const QString& folder, const QStringList& patterns)
+// Shows a box of the start-up unless the program is asked to end; a request to end that comes while
+// it shows closes it at once. False when the box was not read to its end (the request came).
+bool tellUnlessEnding(const std::function<void()>& show)
 {
-    QFileInfoList files;
-    for (const QFileInfo& file :
-         QDir(folder).entryInfoList(patterns, QDir::Files | QDir::NoSymLinks, QDir::NoSort)) {
-        if (!file.isSymLink())
-            files << file;
-    }
-    return files;
-}
-
-// Copies the files into target; the first file that could not be copied, or an empty text when
-// all were.
-QString copyAll(const QFileInfoList& files, const QString& target)
-{
-    for (const QFileInfo& file : files) {
-        const QString copy = target + QLatin1Char('/') + file.fileName();
-        if (!backupcopy::copyWhole(file.absoluteFilePath(), copy))
-            return copy;
-    }
-    return QString();
+    if (CEndRequests::requestedSignal())
+        return false;
+    QObject scope;
+    if (CEndRequests* ends = CEndRequests::instance())
+        QObject::connect(ends, &CEndRequests::requested, &scope, [] {
+            for (int i = 0; i < 4; ++i) {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (!modal || !modal->close())
+                    return;
+            }
+        });
+    show();
+    return !CEndRequests::requestedSignal();
 }
 
 // A marker is a name, a few bytes; anything larger was not written by Backup.
@@ -136,74 +137,6 @@ FolderKind folderKind(const QString& folder, QString* owner)
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     entries.removeOne(pelko::backupfolder::listFileName());
     return entries.isEmpty() ? FolderKind::Empty : FolderKind::Other;
-}
-
-// The entries the list of what an earlier backup wrote into folder names; none when the folder has
-// no list Backup could have written (a backup of a program that kept none, a list that is a link
-// or names files no backup writes).
-QSet<QString> listedEntries(const QString& folder)
-{
-    QByteArray text;
-    QSet<QString> entries;
-    QString bad;
-    const QString list = folder + QLatin1Char('/') + pelko::backupfolder::listFileName();
-    if (QFileInfo(list).isSymLink() ||
-        !pelko::fileguard::readRegularFile(list, pelko::backupfolder::kListBytes, &text).loaded() ||
-        !pelko::backupfolder::parseList(text, &entries, &bad))
-        return {};
-    return entries;
-}
-
-// Writes the user's backup into target, replacing the backup it held. Only what a backup wrote
-// there is removed, as its list names it: the files the new backup does not write (all of them
-// when the old backup was another user's). A folder without a list (a backup of a program that
-// kept none) loses nothing but the files the new backup writes anew: which of its other files
-// were the program's nobody can tell, and a restore takes only what the new list names. The list
-// names, while the backup is written, every file of the old and the new backup, so a backup that
-// fails half-way still names all that is the program's; then the old files go, the marker names
-// the user (so the folder is the user's before any file of theirs is in it), the user's data
-// files and pictures are copied, and the list names them alone. The first file that could not be
-// written or removed, or an empty text when all were.
-QString writeBackup(const QString& userName, const QString& userDir, const QString& target,
-                    bool anotherUsersBackup)
-{
-    QFileInfoList data, pictures;
-    // A name the list could not hold (a line end in it) is no backup file.
-    for (const QFileInfo& file : filesMatching(userDir, backupcopy::dataPatterns())) {
-        if (pelko::backupfolder::isDataName(file.fileName()))
-            data << file;
-    }
-    for (const QFileInfo& file :
-         filesMatching(userDir + QStringLiteral("/maps"), backupcopy::picturePatterns())) {
-        if (pelko::backupfolder::isPictureName(file.fileName()))
-            pictures << file;
-    }
-    QSet<QString> written;
-    for (const QFileInfo& file : data)
-        written << file.fileName();
-    for (const QFileInfo& file : pictures)
-        written << QStringLiteral("maps/") + file.fileName();
-    const QSet<QString> listed = listedEntries(target);
-    const QString list = target + QLatin1Char('/') + pelko::backupfolder::listFileName();
-    if (!pelko::writePrivateFile(list, pelko::backupfolder::listText(listed | written)))
-        return list;
-    QString failed;
-    if (!backupcopy::removeBackupFiles(target, anotherUsersBackup ? listed : listed - written,
-                                       listed | written, &failed))
-        return failed;
-    // Whose backup this is: a restore takes it only for that user (or the administrator's).
-    const QString marker = target + QLatin1Char('/') + CBackupWidget::markerFileName();
-    if (!pelko::writePrivateFile(marker, userName.toUtf8() + '\n'))
-        return marker;
-    failed = copyAll(data, target);
-    const QString mapsTarget = target + QStringLiteral("/maps");
-    if (failed.isEmpty() && !pelko::makePrivateDirectories(target, {QStringLiteral("maps")}))
-        failed = mapsTarget;
-    if (failed.isEmpty())
-        failed = copyAll(pictures, mapsTarget);
-    if (failed.isEmpty() && !pelko::writePrivateFile(list, pelko::backupfolder::listText(written)))
-        failed = list;
-    return failed;
 }
 
 } // namespace
@@ -316,6 +249,7 @@ std::unique_ptr<pelko::backupfolder::UsersFolderLock> CBackupWidget::holdUsersFo
     const QString appDir = appDirectory();
     pelko::makePrivateDirectories(appDir, {QStringLiteral("data"), QStringLiteral("users")});
     const std::string users = QFile::encodeName(appDir + QStringLiteral("/data/users")).toStdString();
+    const std::string app = QFile::encodeName(appDir).toStdString();
     auto lock = std::make_unique<backupfolder::UsersFolderLock>(users);
     // Where no lock can be made no restore can run either.
     if (!lock->usable()) {
@@ -324,57 +258,162 @@ std::unique_ptr<pelko::backupfolder::UsersFolderLock> CBackupWidget::holdUsersFo
     }
     QElapsedTimer waited;
     waited.start();
+    // Shown at once when a restore is found under way, and gone when the wait ends.
+    std::unique_ptr<QMessageBox> waitBox;
+    bool leave = false;
     for (;;) {
         if (lock->tryExclusive()) {
-            backupfolder::settleInterruptedRestores(users, QFile::encodeName(appDir).toStdString());
-            lock->shared();
+            backupfolder::settleInterruptedRestores(users, app);
+            // The restore program the last run asked for may still wait for it to end, or check the
+            // backup, before it takes the lock: the program lets it have the lock. Otherwise the
+            // lock turns shared without waiting (a restore that took it in between is waited for
+            // here, never in a wait without bound).
+            if (backupfolder::settleAskedRestore(app) != backupfolder::AskedRestore::Running &&
+                lock->tryShared())
+                return lock;
+            lock->release();
+        } else if (lock->tryShared()) {
+            // Held shared: another instance runs, no restore; what a stopped restore left waits for a
+            // start of the program alone.
             return lock;
         }
-        // Held shared: another instance runs, no restore; what a stopped restore left waits for a
-        // start of the program alone.
-        if (lock->tryShared())
-            return lock;
+        if (leave || CEndRequests::requestedSignal()) {
+            qCWarning(lcTarvo) << "the wait for a restore of the data was ended";
+            return nullptr;
+        }
         if (waited.elapsed() >= waitMs)
             break;
-        QThread::msleep(50);
+        if (!waitBox) {
+            qCWarning(lcTarvo) << "a restore of the data is under way; waiting for it to end";
+            waitBox = std::make_unique<QMessageBox>(
+                QMessageBox::Information, tr("Prompt"),
+                tr("A restore of the data is under way: the program starts once it has ended."));
+            waitBox->setObjectName(QStringLiteral("RestoreWaitBox"));
+            QPushButton* exit = waitBox->addButton(tr("Exit"), QMessageBox::RejectRole);
+            exit->setObjectName(QStringLiteral("RestoreWaitExit"));
+            waitBox->setModal(false);
+            QObject::connect(waitBox.get(), &QMessageBox::finished, waitBox.get(),
+                             [&leave] { leave = true; });
+            waitBox->show();
+        }
+        // The wait goes on on the event loop: the box paints, answers, and a request to end is heard.
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        QObject::connect(waitBox.get(), &QMessageBox::finished, &loop, &QEventLoop::quit);
+        if (CEndRequests* ends = CEndRequests::instance())
+            QObject::connect(ends, &CEndRequests::requested, &loop, &QEventLoop::quit);
+        loop.exec();
     }
+    waitBox.reset();
     qCWarning(lcTarvo) << "a restore of the data is under way; the program does not start";
-    CMessageBox::warning(nullptr, tr("Prompt"),
-                         tr("A restore of the data is under way: start the program again once it has "
-                            "ended."),
-                         tr("OK"));
+    tellUnlessEnding([] {
+        CMessageBox::warning(nullptr, tr("Prompt"),
+                             tr("A restore of the data is under way: start the program again once it has "
+                                "ended."),
+                             tr("OK"));
+    });
     return nullptr;
+}
+
+QString CBackupWidget::backupNotePath()
+{
+    return appDirectory() + QStringLiteral("/backup-under-way.txt");
+}
+
+bool CBackupWidget::noteBackupUnderWay(const QString& folder, const QString& userName, const QString& id)
+{
+    return pelko::writePrivateFile(
+        backupNotePath(),
+        (folder + QLatin1Char('\n') + userName + QLatin1Char('\n') + id + QLatin1Char('\n')).toUtf8());
+}
+
+bool CBackupWidget::reportInterruptedBackup(QWidget* parent)
+{
+    const QString path = backupNotePath();
+    QByteArray bytes;
+    const pelko::fileguard::Outcome read = pelko::fileguard::readOwnRegularFile(path, 64 * 1024, &bytes);
+    if (read.absent())
+        return false;
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    const QString folder = lines.value(0);
+    const QString id = lines.value(2);
+    QString text;
+    if (!read.loaded() || folder.isEmpty()) {
+        text = tr("A backup was stopped before it ended; which folder it was written into is not known.");
+    } else if (!id.isEmpty() && backupcopy::backupList(folder).id == id) {
+        text = CMessageBox::richText(
+            tr("The backup into %1 was stopped before it ended, once the new backup was whole: the folder "
+               "holds the new backup."),
+            {QDir::toNativeSeparators(folder)});
+    } else {
+        text =
+            CMessageBox::richText(tr("The backup into %1 was stopped before it ended: the new backup was not "
+                                     "written, and the folder holds the backup it held before, as it was."),
+                                  {QDir::toNativeSeparators(folder)});
+    }
+    qCWarning(lcTarvo) << "a backup was stopped before it ended:" << folder;
+    // A box closed by a request to end was not read: it is shown again at the next start.
+    if (tellUnlessEnding([&] { CMessageBox::warning(parent, tr("Prompt"), text, tr("OK")); }))
+        QFile::remove(path);
+    return true;
 }
 
 bool CBackupWidget::reportRestore(QWidget* parent)
 {
     bool told = false;
-    for (const QString& path : {restoreReportPath(), restoreDoneReportPath()}) {
+    // Every restore told since the last start: the restore program's own report, and one for each
+    // restore a start settled ("restore-failed-2.txt" and on), the failures first.
+    QStringList paths;
+    const QStringList names =
+        QDir(appDirectory()).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    for (const QString& first : {restoreReportPath(), restoreDoneReportPath()}) {
+        const QString stem = QFileInfo(first).completeBaseName();
+        if (QFileInfo(first).exists() || QFileInfo(first).isSymLink())
+            paths << first;
+        for (const QString& name : names) {
+            if (name.startsWith(stem + QLatin1Char('-')) &&
+                pelko::backupfolder::isReportName(QFile::encodeName(name).toStdString()))
+                paths << appDirectory() + QLatin1Char('/') + name;
+        }
+    }
+    for (const QString& path : paths) {
+        // A report the user has not seen to its end (the program asked to end meanwhile) stays for
+        // the next start.
+        if (CEndRequests::requestedSignal())
+            break;
         QByteArray bytes;
         // Only the restore program's own report is read: a link or a second name in its place would
         // show another file's text before anyone has logged in.
         const pelko::fileguard::Outcome read = pelko::fileguard::readOwnRegularFile(path, 64 * 1024, &bytes);
         if (read.absent())
             continue;
-        QFile::remove(path);
         told = true;
+        const auto show = [&](const std::function<void()>& box) {
+            if (tellUnlessEnding(box))
+                QFile::remove(path);
+        };
         if (!read.loaded()) {
             qCWarning(lcTarvo) << "restore report" << path << "not read:" << read.reason;
-            CMessageBox::warning(parent, tr("Prompt"),
-                                 CMessageBox::richText(tr("The restore report %1 was not read: %2."),
-                                                       {QDir::toNativeSeparators(path), read.reason}),
-                                 tr("OK"));
+            show([&] {
+                CMessageBox::warning(parent, tr("Prompt"),
+                                     CMessageBox::richText(tr("The restore report %1 was not read: %2."),
+                                                           {QDir::toNativeSeparators(path), read.reason}),
+                                     tr("OK"));
+            });
             continue;
         }
+        qCWarning(lcTarvo) << "telling the restore report" << path;
         // Backup folder, user folder, outcome, then the refused files or the failed step.
         const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
         const QString backup = QDir::toNativeSeparators(lines.value(0));
         const QString outcome = lines.value(2).trimmed();
         if (outcome == QLatin1String("done")) {
-            CMessageBox::showMessageBox(
-                parent, QMessageBox::Information, tr("Prompt"),
-                CMessageBox::richText(tr("The data were restored from the backup %1."), {backup}), tr("OK"),
-                QString(), QString(), 0, -1, false);
+            show([&] {
+                CMessageBox::showMessageBox(
+                    parent, QMessageBox::Information, tr("Prompt"),
+                    CMessageBox::richText(tr("The data were restored from the backup %1."), {backup}),
+                    tr("OK"), QString(), QString(), 0, -1, false);
+            });
             continue;
         }
         QStringList details;
@@ -391,7 +430,7 @@ bool CBackupWidget::reportRestore(QWidget* parent)
                 {backup});
             for (const QString& detail : details)
                 text += QStringLiteral("<br>") + QDir::toNativeSeparators(detail).toHtmlEscaped();
-            CMessageBox::warning(parent, tr("Prompt"), text, tr("OK"));
+            show([&] { CMessageBox::warning(parent, tr("Prompt"), text, tr("OK")); });
             continue;
         }
         QString reason;
@@ -405,6 +444,8 @@ bool CBackupWidget::reportRestore(QWidget* parent)
             reason = tr("the restored data could not be written beside yours");
         else if (outcome == QLatin1String("interrupted"))
             reason = tr("the restore was stopped before it ended");
+        else if (outcome == QLatin1String("untold"))
+            reason = tr("the restore program ended before it could tell how it went");
         else
             reason = outcome.isEmpty() ? tr("unknown") : outcome;
         QString text = CMessageBox::richText(
@@ -413,7 +454,7 @@ bool CBackupWidget::reportRestore(QWidget* parent)
             {backup, reason});
         for (const QString& detail : details)
             text += QStringLiteral("<br>") + detail.toHtmlEscaped();
-        CMessageBox::warning(parent, tr("Prompt"), text, tr("OK"));
+        show([&] { CMessageBox::warning(parent, tr("Prompt"), text, tr("OK")); });
     }
     return told;
 }
@@ -488,19 +529,25 @@ void CBackupWidget::onDevicesExportClicked()
                        "backup of yours"));
         return;
     }
-    const bool anotherUsersBackup = kind == FolderKind::Backup && owner != userName;
-    if (anotherUsersBackup && !isAdministrator(loggedInUser())) {
+    if (kind == FolderKind::Backup && owner != userName && !isAdministrator(loggedInUser())) {
         showMessage(tr("The folder holds another user's backup, which only the administrator may "
                        "replace: choose an empty folder or a backup of yours"));
         return;
     }
+    // Until the backup has ended and told its end, a note says that it is under way: a backup
+    // stopped on its way (the program killed, the machine off) is told at the next start.
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString note = backupNotePath();
+    if (!noteBackupUnderWay(target, userName, id))
+        qCWarning(lcTarvo) << "the note of the backup under way could not be written:" << note;
     // The copies may be large, or go to a slow disk: they are made off the GUI thread.
     auto failed = std::make_shared<QString>();
     m_work->start(
-        [failed, userName, userDir, target, anotherUsersBackup] {
-            *failed = writeBackup(userName, userDir, target, anotherUsersBackup);
+        [failed, userName, userDir, target, id] {
+            *failed = backupcopy::writeBackup(userName, userDir, target, id);
         },
-        [failed] {
+        [failed, note] {
+            QFile::remove(note);
             if (!failed->isEmpty()) {
                 showMessage(
                     tr("Backup failed: %1 could not be written").arg(QDir::toNativeSeparators(*failed)));
@@ -543,7 +590,14 @@ void CBackupWidget::onDevicesImportClicked()
     // The restore waits for this instance alone to end; another one running from the same folder
     // (another user's, say) is not the one that has the user's files open.
     start.environment = {QStringLiteral("MOVAKO_PROGRAM_PID=%1").arg(QCoreApplication::applicationPid())};
+    // A note of the restore asked for, which the restore program takes over: a restore that ends
+    // without its report (killed on its way, its report not written) is told at the next start.
+    const std::string appDir = QFile::encodeName(appDirectory()).toStdString();
+    if (!pelko::backupfolder::writeAskedNote(appDir, QFile::encodeName(source).toStdString(),
+                                             QFile::encodeName(loggedInUserFolder()).toStdString()))
+        qCWarning(lcTarvo) << "the note of the restore asked for could not be written";
     if (!kit::startDetached(start)) {
+        pelko::backupfolder::dropAskedNote(appDir);
         // Without the restore program nothing would bring the backup back: the program stays.
         showMessage(tr("The restore program could not be started: %1").arg(start.program));
         return;

@@ -30,15 +30,28 @@ public:
     // it did, in the application folder.
     static QString restoreReportPath();
     static QString restoreDoneReportPath();
-    // At start-up: tells the user of a restore done, or refused, since the last run (and forgets
-    // the report); false when there was none. Only a report that is a regular file of the
+    // At start-up: tells the user of each restore done, refused or stopped since the last run, and
+    // forgets each report once its box was closed by the user (a request to end keeps it for the
+    // next start); false when there was none. Only a report that is a regular file of the
     // program's user, under its one name, is read.
     static bool reportRestore(QWidget* parent);
+    // The note a backup keeps in the application folder while it is under way (its folder, its
+    // user and its id, one a line); one left behind is a backup that was stopped.
+    static QString backupNotePath();
+    // Writes that note for a backup of userName into folder, named id in its list.
+    static bool noteBackupUnderWay(const QString& folder, const QString& userName, const QString& id);
+    // At start-up: tells the user of a backup that was stopped on its way, and which backup its
+    // folder holds whole (the new one when it had got that far, else the earlier one); false when
+    // there was none. The note goes once it has been shown.
+    static bool reportInterruptedBackup(QWidget* parent);
     // At start-up, before anything of a user's is read: the users folder's lock, held shared for
     // the program's run so that no restore works on a user folder meanwhile. Taken once no restore
     // works there (waiting up to waitMs); what a restore that was stopped left is settled first
-    // (finished or undone, and reported for reportRestore) unless another instance runs. Null, with
-    // the user told, when a restore still works after waitMs: the program must not start then.
+    // (finished or undone, and reported for reportRestore) unless another instance runs; a restore
+    // the last run asked for that still runs (it holds its note) gets the lock first. While a
+    // restore works a box says at once that the start waits; the lock turns shared without
+    // waiting. Null, with the user told, when a restore still works after waitMs, and at once when
+    // the user leaves the box or the program is asked to end: the program must not start then.
     static std::unique_ptr<pelko::backupfolder::UsersFolderLock> holdUsersFolder(int waitMs);
     // The file Backup writes into its folder, before any data file, with the name of the user
     // whose data it holds. A restore takes a folder only with the logged-in user's name there,

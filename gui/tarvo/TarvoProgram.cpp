@@ -322,6 +322,8 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
         queueProgramLog(programWarningRecord(skinProblem()));
     // A restore asked for in the last run, done or refused by the restore program, is told first.
     CBackupWidget::reportRestore(nullptr);
+    // A backup stopped on its way (the program killed, the machine off) is told too.
+    CBackupWidget::reportInterruptedBackup(nullptr);
 
     // A request to end from outside (a logout, a shutdown, Ctrl+C) is an ordinary end. While
     // logging in it ends as a cancelled login; while the main window runs, as its close button

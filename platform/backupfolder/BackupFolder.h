@@ -5,7 +5,20 @@
 // wrote ("maps/<name>" for a picture), one a line. A later backup into the folder removes only the
 // names of that list, and a restore takes exactly those names when the list is there: anything
 // else in the folder (a stick's desktop.ini, another program's files) is not the backup's.
+//
+// A backup is committed whole by one rename of its list. Its copies are first written under
+// temporary names (see temporaryTemplate) and flushed; then the list names each file with its size
+// and SHA-256 digest and the temporary it still lies under ("<entry>\t<size>\t<digest>\t<temporary>"),
+// and the list's rename onto its name is the moment the new backup replaces the old one. Only then
+// are the temporaries renamed onto their names, the old backup's files the new one lacks removed
+// (named "<entry>\tretired" until they are gone), and the list written again without temporaries.
+// A reader takes a listed file from its temporary while that is there, else from its name, and
+// only when size and digest agree: at every moment the folder holds one whole backup, the earlier
+// or the new one, and a file of another backup is named as not belonging. A list may begin with
+// "\tid\t<id>", the backup's own name, by which a backup that was stopped is told apart.
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -41,7 +54,7 @@ inline bool isPlainName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\n')) &&
-           !name.contains(QLatin1Char('\r')) && !name.contains(QChar(0));
+           !name.contains(QLatin1Char('\r')) && !name.contains(QLatin1Char('\t')) && !name.contains(QChar(0));
 }
 
 inline bool hasKind(const QString& name, const QStringList& patterns)
@@ -111,34 +124,139 @@ inline bool isBackupEntry(const QString& entry)
     return isDataName(entry);
 }
 
-// The list file's text for these entries, sorted.
-inline QByteArray listText(const QSet<QString>& entries)
+// One file of a backup's list: its entry, and for a backup that is committed whole its size, its
+// SHA-256 digest (hex) and, while it still lies there, the temporary it was written under (a name in
+// the entry's folder). A retired entry is a file of the earlier backup that is to go.
+struct ListedFile
 {
-    QStringList sorted(entries.begin(), entries.end());
-    sorted.sort();
+    QString entry;
+    qint64 size = -1;  // -1: a list of a backup that named no sizes
+    QByteArray digest; // empty with size -1
+    QString temporary; // empty once the file lies under its name
+    bool retired = false;
+
+    // Where the file lies now, relative to the folder: the temporary while it is there.
+    QString temporaryPath() const
+    {
+        const int slash = entry.lastIndexOf(QLatin1Char('/'));
+        return entry.left(slash + 1) + temporary;
+    }
+};
+
+// A list's contents: its backup's id (empty for a list that names none) and its files by entry.
+struct BackupList
+{
+    QString id;
+    QMap<QString, ListedFile> files;
+
+    // The entries of the backup (retired ones left out).
+    QSet<QString> entries() const
+    {
+        QSet<QString> names;
+        for (const ListedFile& file : files) {
+            if (!file.retired)
+                names.insert(file.entry);
+        }
+        return names;
+    }
+    // Every entry the list names, retired ones too: what the program wrote into the folder.
+    QSet<QString> allEntries() const
+    {
+        QSet<QString> names;
+        for (const ListedFile& file : files)
+            names.insert(file.entry);
+        return names;
+    }
+};
+
+// The list file's text, files sorted by entry.
+inline QByteArray listText(const BackupList& list)
+{
     QByteArray text;
-    for (const QString& entry : sorted)
-        text += entry.toUtf8() + '\n';
+    if (!list.id.isEmpty())
+        text += "\tid\t" + list.id.toUtf8() + '\n';
+    for (const ListedFile& file : list.files) {
+        text += file.entry.toUtf8();
+        if (file.retired) {
+            text += "\tretired";
+        } else if (file.size >= 0) {
+            text += '\t' + QByteArray::number(file.size) + '\t' + file.digest;
+            if (!file.temporary.isEmpty())
+                text += '\t' + file.temporary.toUtf8();
+        }
+        text += '\n';
+    }
     return text;
 }
 
-// The entries of a list file's text; false with the first line that names no file a backup
-// writes (a path, another kind of file) in bad.
-inline bool parseList(const QByteArray& text, QSet<QString>* entries, QString* bad)
+// The list file's text for these entries, sorted, without sizes (a list of the earlier form).
+inline QByteArray listText(const QSet<QString>& entries)
+{
+    BackupList list;
+    for (const QString& entry : entries)
+        list.files.insert(entry, ListedFile{entry, -1, {}, {}, false});
+    return listText(list);
+}
+
+// Parses a list file's text; false with the first line that is no line of a list Backup writes (a
+// path, another kind of file, a temporary that is not the entry's) in bad.
+inline bool parseList(const QByteArray& text, BackupList* list, QString* bad)
 {
     for (QByteArray line : text.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty())
             continue;
-        const QString entry = QString::fromUtf8(line);
-        if (!isBackupEntry(entry)) {
-            *bad = entry;
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 3 && fields.at(0).isEmpty() && fields.at(1) == "id") {
+            list->id = QString::fromUtf8(fields.at(2));
+            continue;
+        }
+        ListedFile file;
+        file.entry = QString::fromUtf8(fields.at(0));
+        bool sound = isBackupEntry(file.entry);
+        if (fields.size() == 2) {
+            file.retired = fields.at(1) == "retired";
+            sound = sound && file.retired;
+        } else if (fields.size() == 3 || fields.size() == 4) {
+            bool number = false;
+            file.size = fields.at(1).toLongLong(&number);
+            file.digest = fields.at(2);
+            sound = sound && number && file.size >= 0 && file.digest.size() == 64 &&
+                    QByteArray::fromHex(file.digest).toHex() == file.digest;
+            if (fields.size() == 4) {
+                file.temporary = QString::fromUtf8(fields.at(3));
+                const int slash = file.entry.lastIndexOf(QLatin1Char('/'));
+                sound = sound && detail::isPlainName(file.temporary) &&
+                        temporaryEntry(file.entry.left(slash + 1), file.temporary) == file.entry;
+            }
+        } else if (fields.size() != 1) {
+            sound = false;
+        }
+        if (!sound) {
+            *bad = QString::fromUtf8(line);
             return false;
         }
-        entries->insert(entry);
+        list->files.insert(file.entry, file);
     }
     return true;
+}
+
+// The entries of a list file's text, retired ones too; false with the first line that is no line
+// of a list Backup writes in bad.
+inline bool parseList(const QByteArray& text, QSet<QString>* entries, QString* bad)
+{
+    BackupList list;
+    if (!parseList(text, &list, bad))
+        return false;
+    *entries += list.allEntries();
+    return true;
+}
+
+// The digest a list names a file by.
+inline QByteArray digestOf(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
 } // namespace pelko::backupfolder

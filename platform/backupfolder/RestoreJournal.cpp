@@ -17,6 +17,7 @@ namespace pelko::backupfolder {
 namespace {
 
 const char kJournalTitle[] = "Tarvo restore journal";
+const char kAskedTitle[] = "Tarvo restore asked";
 // A journal is a few short lines; anything larger is none.
 constexpr size_t kJournalBytes = 64 * 1024;
 
@@ -139,11 +140,13 @@ bool settle(const std::string& usersFolder, const std::string& name, const Resto
     const std::string aside = asidePath(user, journal.pid);
     const dev_t device = journal.device;
     const ino_t userNow = folderOn(user, device);
-    // The restore ended and told what it could not remove: that is not tried again.
-    if (!journal.left.empty())
-        return true;
+    // What the restore found it could not remove is not tried again: it is told as it stays.
     std::vector<std::string> kept;
     const auto removeOld = [&](const std::string& path) {
+        if (!journal.left.empty()) {
+            kept.push_back(path + " could not be removed (" + journal.left + ")");
+            return;
+        }
         std::string why;
         if (!removeOwnTree(path, device, &why))
             kept.push_back(path + " could not be removed (" + why + ")");
@@ -179,20 +182,20 @@ bool settle(const std::string& usersFolder, const std::string& name, const Resto
         } else {
             const std::string why = std::strerror(errno);
             writeReport(appDir, journal.backup, user, "not undone",
-                        {"your data: " + aside, "the restored data: " + stage, "(" + why + ")"});
+                        {"your data: " + aside, "the restored data: " + stage, "(" + why + ")"}, Report::Add);
             return false;
         }
     } else {
         writeReport(appDir, journal.backup, user, "not undone",
                     {"the user folder is not as the restore left it", "your data: " + user + ", " + aside,
-                     "the restored data: " + stage});
+                     "the restored data: " + stage},
+                    Report::Add);
         return false;
     }
     // A folder that could not be removed is told once, with why, and stays as it is: no later
-    // start empties it again.
+    // start empties it again. The journal goes only once its restore is told.
     details.insert(details.end(), kept.begin(), kept.end());
-    writeReport(appDir, journal.backup, user, outcome, details);
-    return true;
+    return writeReport(appDir, journal.backup, user, outcome, details, Report::Add);
 }
 
 } // namespace
@@ -258,6 +261,12 @@ bool UsersFolderLock::tryShared()
 bool UsersFolderLock::exclusive(long waitMs)
 {
     return m_fd >= 0 && lockWithin(m_fd, LOCK_EX, waitMs);
+}
+
+void UsersFolderLock::release()
+{
+    if (m_fd >= 0)
+        flock(m_fd, LOCK_UN);
 }
 
 bool UsersFolderLock::shared()
@@ -335,16 +344,148 @@ std::string failedReportPath(const std::string& appDir)
     return appDir + "/restore-failed.txt";
 }
 
-void writeReport(const std::string& appDir, const std::string& backup, const std::string& user,
-                 const std::string& outcome, const std::vector<std::string>& details)
+bool isReportName(const std::string& name)
+{
+    for (const std::string stem : {"restore-done", "restore-failed"}) {
+        if (name == stem + ".txt")
+            return true;
+        // "<stem>-<n>.txt"
+        const std::string ending = ".txt";
+        if (name.size() > stem.size() + 1 + ending.size() &&
+            name.compare(0, stem.size() + 1, stem + "-") == 0 &&
+            name.compare(name.size() - ending.size(), ending.size(), ending) == 0) {
+            const std::string digits =
+                name.substr(stem.size() + 1, name.size() - stem.size() - 1 - ending.size());
+            if (digits.find_first_not_of("0123456789") == std::string::npos)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool writeReport(const std::string& appDir, const std::string& backup, const std::string& user,
+                 const std::string& outcome, const std::vector<std::string>& details, Report kind)
 {
     std::string text = backup + "\n" + user + "\n" + outcome + "\n";
     for (const std::string& line : details)
         text += line + "\n";
     const bool done = outcome == "done";
-    // A new report takes the other one away.
-    writeWhole(done ? doneReportPath(appDir) : failedReportPath(appDir), text, false);
-    unlink((done ? failedReportPath(appDir) : doneReportPath(appDir)).c_str());
+    std::string path = done ? doneReportPath(appDir) : failedReportPath(appDir);
+    if (kind == Report::Add) {
+        // A report of the same restore (its backup and user folder) already there is replaced: a
+        // restore is told once, with what is known of it last.
+        if (DIR* dir = opendir(appDir.c_str())) {
+            std::vector<std::string> same;
+            while (dirent* entry = readdir(dir)) {
+                if (!isReportName(entry->d_name))
+                    continue;
+                const std::string other = appDir + "/" + entry->d_name;
+                char head[8192];
+                const int fd = open(other.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+                if (fd < 0)
+                    continue;
+                const ssize_t n = pread(fd, head, sizeof head, 0);
+                close(fd);
+                const std::string prefix = backup + "\n" + user + "\n";
+                if (n >= ssize_t(prefix.size()) && std::string(head, prefix.size()) == prefix)
+                    same.push_back(other);
+            }
+            closedir(dir);
+            for (const std::string& other : same)
+                unlink(other.c_str());
+        }
+        // Beside the reports of other restores: each restore settled is told.
+        const std::string stem = appDir + (done ? "/restore-done" : "/restore-failed");
+        for (int n = 2; exists(path) && n < 1000; ++n)
+            path = stem + "-" + std::to_string(n) + ".txt";
+    }
+    if (!writeWhole(path, text, true))
+        return false;
+    // The restore program's new report takes the other one away.
+    if (kind == Report::Replace) {
+        unlink((done ? failedReportPath(appDir) : doneReportPath(appDir)).c_str());
+        syncFolder(appDir);
+    }
+    return true;
+}
+
+std::string askedNotePath(const std::string& appDir)
+{
+    return appDir + "/restore-asked.txt";
+}
+
+bool writeAskedNote(const std::string& appDir, const std::string& backup, const std::string& user)
+{
+    return writeWhole(askedNotePath(appDir), std::string(kAskedTitle) + "\n" + backup + "\n" + user + "\n",
+                      true);
+}
+
+int holdAskedNote(const std::string& appDir)
+{
+    const int fd =
+        open(askedNotePath(appDir).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat info = {};
+    // A start of the program may look at it for a moment.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !lockWithin(fd, LOCK_EX, 1000)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void dropAskedNote(const std::string& appDir)
+{
+    if (unlink(askedNotePath(appDir).c_str()) == 0)
+        syncFolder(appDir);
+}
+
+AskedRestore settleAskedRestore(const std::string& appDir)
+{
+    const std::string path = askedNotePath(appDir);
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return AskedRestore::None;
+    struct stat info = {};
+    std::string text;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid() &&
+        size_t(info.st_size) <= kJournalBytes) {
+        text.resize(size_t(info.st_size));
+        if (pread(fd, text.data(), text.size(), 0) != ssize_t(text.size()))
+            text.clear();
+    }
+    // The restore program holds it while it runs.
+    if (S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return AskedRestore::Running;
+    }
+    close(fd);
+    bool reported = false;
+    if (DIR* dir = opendir(appDir.c_str())) {
+        while (dirent* entry = readdir(dir))
+            reported = reported || isReportName(entry->d_name);
+        closedir(dir);
+    }
+    if (!reported) {
+        // Backup folder and user folder as the program asked; no journal of the restore was left, so
+        // it changed nothing.
+        std::vector<std::string> lines;
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t end = text.find('\n', at);
+            if (end == std::string::npos)
+                break;
+            lines.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        const bool sound = lines.size() >= 3 && lines[0] == kAskedTitle;
+        if (!writeReport(appDir, sound ? lines[1] : std::string(), sound ? lines[2] : std::string(), "untold",
+                         {"the restore program ended before it could tell how it went"}, Report::Add))
+            return AskedRestore::Told;
+    }
+    dropAskedNote(appDir);
+    return AskedRestore::Told;
 }
 
 int settleInterruptedRestores(const std::string& usersFolder, const std::string& appDir)
@@ -352,18 +493,57 @@ int settleInterruptedRestores(const std::string& usersFolder, const std::string&
     struct stat usersInfo = {};
     if (stat(usersFolder.c_str(), &usersInfo) != 0)
         return 0;
-    std::vector<std::string> journals;
+    std::vector<std::string> journals, parts;
+    const auto endsWith = [](const std::string& name, const std::string& ending) {
+        return name.size() > ending.size() + 1 && name[0] == '.' &&
+               name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+    };
     if (DIR* dir = opendir(usersFolder.c_str())) {
         while (dirent* entry = readdir(dir)) {
             const std::string entryName = entry->d_name;
-            const std::string ending = ".journal";
-            if (entryName.size() > ending.size() + 1 && entryName[0] == '.' &&
-                entryName.compare(entryName.size() - ending.size(), ending.size(), ending) == 0)
+            if (endsWith(entryName, ".journal"))
                 journals.push_back(entryName);
+            else if (endsWith(entryName, ".journal.part"))
+                parts.push_back(entryName);
         }
         closedir(dir);
     }
     int found = 0;
+    // A journal a restore was writing when it was stopped (its first one: nothing was built yet, or
+    // the next one: the journal before it is there and tells). It goes; a first one whose restore is
+    // told by nothing else is told as stopped before it changed anything.
+    for (const std::string& entryName : parts) {
+        const std::string path = usersFolder + "/" + entryName;
+        const std::string journalName = entryName.substr(0, entryName.size() - 5);
+        // ".<name>.restore-<pid>.journal", the name only a restore's journal has.
+        const size_t mark = journalName.rfind(".restore-");
+        const std::string pidText = mark == std::string::npos
+                                        ? std::string()
+                                        : journalName.substr(mark + 9, journalName.size() - mark - 9 - 8);
+        if (mark == std::string::npos || mark < 2 || pidText.empty() ||
+            pidText.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        RestoreJournal journal;
+        struct stat info = {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
+            info.st_uid != getuid())
+            continue;
+        const bool whole = readJournal(path, &journal);
+        const std::string name = whole ? nameOf(journal.user) : std::string();
+        const bool ours =
+            whole && !name.empty() && name != "." && name != ".." &&
+            journalPath(usersFolder + "/" + name, journal.pid) == usersFolder + "/" + journalName;
+        if (whole && !ours)
+            continue;
+        if (ours && !exists(usersFolder + "/" + journalName)) {
+            ++found;
+            if (!writeReport(appDir, journal.backup, usersFolder + "/" + name, "interrupted",
+                             {"the restore program was stopped before it changed anything"}, Report::Add))
+                continue;
+        }
+        if (unlink(path.c_str()) == 0)
+            syncFolder(usersFolder);
+    }
     for (const std::string& entryName : journals) {
         RestoreJournal journal;
         const std::string path = usersFolder + "/" + entryName;

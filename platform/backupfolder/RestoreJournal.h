@@ -48,6 +48,8 @@ public:
     bool exclusive(long waitMs);
     // Exclusive to shared (waits for a restore that took the lock in between to end).
     bool shared();
+    // Gives the lock up (the file stays open for a later take).
+    void release();
 
     static std::string fileName() { return ".restore.lock"; }
 
@@ -87,16 +89,52 @@ bool removeOwnTree(const std::string& path, dev_t device, std::string* why = nul
 // Flushes a folder's entries to the disk.
 bool syncFolder(const std::string& path);
 
-// A report for the program's next start, written whole under a temporary name: the backup folder,
-// the user folder and the outcome, one a line, then the details, one a line. Outcomes: "done";
-// "program still running", "not a folder", "files refused", "not staged", "interrupted" (nothing
-// was changed); "not undone" (the user's data are not in the user folder: the details say where).
-void writeReport(const std::string& appDir, const std::string& backup, const std::string& user,
-                 const std::string& outcome, const std::vector<std::string>& details);
+// A report for the program's next start, written whole under a temporary name and flushed to the
+// disk: the backup folder, the user folder and the outcome, one a line, then the details, one a
+// line. Outcomes: "done"; "program still running", "not a folder", "files refused", "not staged",
+// "interrupted", "untold" (nothing was changed); "not undone" (the user's data are not in the user
+// folder: the details say where). The restore program's report of its own end takes the other
+// one away (Report::Replace); the reports of the restores one start settles are each kept beside
+// the others (Report::Add: "restore-done-2.txt" and on when the name is taken). False when the
+// report is not on the disk.
+enum class Report
+{
+    Replace,
+    Add
+};
+bool writeReport(const std::string& appDir, const std::string& backup, const std::string& user,
+                 const std::string& outcome, const std::vector<std::string>& details,
+                 Report kind = Report::Replace);
 
-// The report files in appDir.
+// The report files in appDir (the first of each kind; Report::Add puts further ones beside).
 std::string doneReportPath(const std::string& appDir);
 std::string failedReportPath(const std::string& appDir);
+// Whether name (a file of the application folder) is a restore report.
+bool isReportName(const std::string& name);
+
+// The note the program leaves in the application folder before it starts the restore program (the
+// backup folder and the user folder, one a line): the restore program holds it locked while it
+// runs and removes it once its report is on the disk, so one left behind, unlocked, is a restore
+// that ended without a report (killed, or its report could not be written).
+std::string askedNotePath(const std::string& appDir);
+bool writeAskedNote(const std::string& appDir, const std::string& backup, const std::string& user);
+// The restore program's hold on the note (a descriptor to keep open for its run; -1 when there is
+// no note: a restore started by hand).
+int holdAskedNote(const std::string& appDir);
+// Removes the note once the report of the restore is on the disk.
+void dropAskedNote(const std::string& appDir);
+// At the program's start, with the users folder's lock held exclusively and the stopped restores
+// settled: what the note says. None: no note. Running: the restore program holds it (it waits for
+// the program to end, or checks the backup). Told: the restore that left it ended without a report;
+// one is written now ("untold": nothing was changed, since no journal of it was left), unless a
+// report is there already, and the note goes.
+enum class AskedRestore
+{
+    None,
+    Running,
+    Told
+};
+AskedRestore settleAskedRestore(const std::string& appDir);
 
 // Finishes a restore of usersFolder that was swapped in, undoes one that was not, removes what it
 // built, and writes the report of each (see writeReport). A journal that is not the restore

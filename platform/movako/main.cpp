@@ -1,5 +1,8 @@
 // Stand-in restore program. Started detached as Movako <backup folder> <user folder> by the program
 // that then ends, it:
+//   0. holds the note the program left of the restore it asked for (restore-asked.txt in the
+//      application folder) locked until its end, and removes it once its report is on the disk: a
+//      restore that ends without a report is told at the program's next start;
 //   1. writes its arguments, one a line, to movako-args.txt in its own folder;
 //   2. waits until the program instance that asked for the restore has ended: the process named by
 //      MOVAKO_PROGRAM_PID, watched through a pidfd (at most MOVAKO_WAIT_MS, default 30000 ms; it
@@ -9,7 +12,9 @@
 //   3. checks the whole backup before anything is replaced: the files the backup's list names (or,
 //      for a folder without a list, its *.db, *.ini and *.xml files and the pictures of its "maps"
 //      folder) must each be a regular file, not a link, within the size its reader in the program
-//      takes (platform/fileguard), and a database must be one. One refused file and nothing is
+//      takes (platform/fileguard), and a database must be one; a file the list names by its size
+//      and digest (a backup committed whole) must be that file, taken from the temporary it still
+//      lies under when the backup was stopped after its commit. One refused file and nothing is
 //      restored;
 //   4. takes the users folder's lock, which the program holds while it runs (at most
 //      MOVAKO_WAIT_MS; "program still running" otherwise), and keeps it to its end;
@@ -19,7 +24,7 @@
 //      (hard links, so nothing is copied twice), flushed to the disk; notes in the journal that it
 //      is whole, swaps the two folders in one step and removes the old one. At no moment is the user
 //      folder part old and part new, a failure before the swap leaves it as it was, and a restore
-//      stopped anywhere (a kill, a power cut) is finished or undone at the program's next start. A
+//      stopped anywhere (killed, the machine going down) is finished or undone at the program's next start. A
 //      file system mounted inside the user folder cannot go with it: nothing is restored then.
 // Nothing is followed through a link on either side. What it writes is owner-only (files 0600, the
 // maps folder 0700), as the program keeps a user's files. A database's old journals are not kept
@@ -29,13 +34,16 @@
 // restored. Each holds the backup folder, the user folder and the outcome, one a line ("done";
 // "program still running", "not a folder", "files refused", "not staged"; "not undone" when the
 // user folder could be neither swapped nor put back, with where the data are), then the refused
-// files or the failed step, one a line. A new report takes the other one away.
+// files or the failed step, one a line. A new report takes the other one away. Its journal goes only
+// once the report is on the disk, so a report that could not be written is written at the next
+// start.
 // Exit code: 0 restored, 1 nothing restored, 2 a wrong command line.
 #include "platform/backupfolder/BackupFolder.h"
 #include "platform/backupfolder/RestoreJournal.h"
 #include "platform/fileguard/FileGuard.h"
 #include "platform/sweep/Sweep.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSet>
 #include <algorithm>
@@ -136,7 +144,7 @@ bool waitForExit(pid_t pid, long waitMs)
 
 // Copies what is left of in into out; false when a read or write fails or more than bound bytes
 // come (bound < 0: no bound), as a file that grew since it was checked.
-bool copyAll(int in, int out, qint64 bound)
+bool copyAll(int in, int out, qint64 bound, QCryptographicHash* hash = nullptr, qint64* copied = nullptr)
 {
     qint64 total = 0;
     char chunk[65536];
@@ -147,6 +155,10 @@ bool copyAll(int in, int out, qint64 bound)
         if (n <= 0)
             return n == 0;
         total += n;
+        if (copied)
+            *copied = total;
+        if (hash)
+            hash->addData(QByteArrayView(chunk, n));
         if ((bound >= 0 && total > bound) || !writeAll(out, chunk, size_t(n)))
             return false;
     }
@@ -154,7 +166,7 @@ bool copyAll(int in, int out, qint64 bound)
 
 // MOVAKO_PAUSE_AT=<phase>: the first time the restore reaches that phase it says "<phase> <pid>" on
 // its standard output and waits for a line on its standard input, so that a test can stop it there
-// (a kill, a fault of the file system) as a power cut would.
+// (a kill, a fault of the file system).
 void pauseAt(const char* phase)
 {
     static bool paused = false;
@@ -175,7 +187,31 @@ struct Item
 {
     std::string entry;
     qint64 bound = 0;
+    std::string source; // where it lies in the backup: the entry, or the temporary the list names
+    qint64 size = -1;   // what the list names, for a backup committed whole
+    QByteArray digest;
 };
+
+// The SHA-256 digest (hex) of what is left of fd, and its size.
+bool digestOf(int fd, qint64* size, QByteArray* digest)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    *size = 0;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(chunk, n));
+        *size += n;
+    }
+    *digest = hash.result().toHex();
+    return true;
+}
 
 // Opens a backup file for reading when it is a regular file (not through a link) within bound and,
 // for a database, one; -1 with why otherwise.
@@ -230,7 +266,7 @@ template <typename Accept> std::vector<std::string> namesIn(const std::string& f
 // data files and pictures found there. Refusals ("<entry>: <why>") when the backup cannot be taken.
 std::vector<Item> backupItems(const std::string& backup, std::vector<std::string>* refused)
 {
-    std::vector<std::string> entries;
+    std::vector<Item> entries;
     const std::string list = backup + "/" + local(backupfolder::listFileName());
     QByteArray listText;
     const fileguard::Outcome listRead =
@@ -249,13 +285,13 @@ std::vector<Item> backupItems(const std::string& backup, std::vector<std::string
     }
     if (listRead.absent()) {
         for (const std::string& name : namesIn(backup, backupfolder::isDataName))
-            entries.push_back(name);
+            entries.push_back({name, 0, name, -1, {}});
         if (hasMaps) {
             for (const std::string& name : namesIn(maps, backupfolder::isPictureName))
-                entries.push_back("maps/" + name);
+                entries.push_back({"maps/" + name, 0, "maps/" + name, -1, {}});
         }
     } else {
-        QSet<QString> listed;
+        backupfolder::BackupList listed;
         QString bad;
         if (!listRead.loaded()) {
             refused->push_back(local(backupfolder::listFileName()) + ": " + local(listRead.reason));
@@ -266,21 +302,36 @@ std::vector<Item> backupItems(const std::string& backup, std::vector<std::string
                                ", which is no file of a backup");
             return {};
         }
-        for (const QString& entry : listed)
-            entries.push_back(local(entry));
-        std::sort(entries.begin(), entries.end());
+        // A backup committed whole: each file from where the list says it lies, as the list names it.
+        for (const backupfolder::ListedFile& file : listed.files) {
+            if (file.retired)
+                continue;
+            Item item{local(file.entry), 0, local(file.entry), file.size, file.digest};
+            struct stat there = {};
+            if (!file.temporary.isEmpty() &&
+                lstat((backup + "/" + local(file.temporaryPath())).c_str(), &there) == 0)
+                item.source = local(file.temporaryPath());
+            entries.push_back(item);
+        }
     }
     std::vector<Item> items;
-    for (const std::string& entry : entries) {
-        const qint64 bound = fileguard::userFileBound(unicode(nameOf(entry)));
+    for (Item& item : entries) {
+        item.bound = fileguard::userFileBound(unicode(nameOf(item.entry)));
         std::string why;
-        const int fd = openBackupFile(backup + "/" + entry, entry, bound, &why);
+        const int fd = openBackupFile(backup + "/" + item.source, item.entry, item.bound, &why);
         if (fd < 0) {
-            refused->push_back(entry + ": " + why);
+            refused->push_back(item.entry + ": " + why);
             continue;
         }
+        qint64 size = 0;
+        QByteArray digest;
+        // A file of another backup (an earlier one, one stopped on its way) does not belong here.
+        if (item.size >= 0 && (!digestOf(fd, &size, &digest) || size != item.size || digest != item.digest))
+            refused->push_back(item.entry + ": not the file this backup wrote (another backup's, or changed "
+                                            "since)");
+        else
+            items.push_back(item);
         close(fd);
-        items.push_back({entry, bound});
     }
     return items;
 }
@@ -341,15 +392,25 @@ public:
     }
 
     // Copies a checked backup file into the stage, owner-only, flushed to the disk.
-    bool copyIn(const std::string& source, const std::string& entry, qint64 bound, const std::string& target)
+    bool copyIn(const std::string& source, const Item& item, const std::string& target)
     {
         std::string why;
-        const int in = openBackupFile(source, entry, bound, &why);
+        const int in = openBackupFile(source, item.entry, item.bound, &why);
         if (in < 0)
-            return fail(entry + ": " + why);
+            return fail(item.entry + ": " + why);
+        const std::string& entry = item.entry;
         const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        // A file that grew past its bound since it was checked is refused all the same.
-        bool done = out >= 0 && fchmod(out, 0600) == 0 && copyAll(in, out, bound);
+        // A file that grew past its bound since it was checked is refused all the same, and one the
+        // list names by its digest must still be that file.
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        qint64 copied = 0;
+        bool done = out >= 0 && fchmod(out, 0600) == 0 &&
+                    copyAll(in, out, item.bound, item.size >= 0 ? &hash : nullptr, &copied);
+        if (done && item.size >= 0 && (copied != item.size || hash.result().toHex() != item.digest)) {
+            close(out);
+            close(in);
+            return fail(entry + ": changed since it was checked");
+        }
         done = done && fsync(out) == 0;
         if (out >= 0)
             done = close(out) == 0 && done;
@@ -425,6 +486,14 @@ Swap swapFolders(const std::string& restored, const std::string& user, const std
 int main(int argc, char** argv)
 {
     const std::string ownFolder = folderOf(argv[0]);
+    const char* appDirText = std::getenv("PELKO_APP_DIR");
+    const std::string appDir = appDirText && *appDirText ? std::string(appDirText) : ownFolder;
+    namespace journaling = pelko::backupfolder;
+    // The program noted the restore it asked for before it started this one: the note is held while
+    // the restore runs and goes once its report is on the disk, so a restore stopped anywhere (or
+    // whose report could not be written) is told at the program's next start. Kept open to the end.
+    const int askedNote = journaling::holdAskedNote(appDir);
+    (void)askedNote;
     std::FILE* log = std::fopen((ownFolder + "/movako-args.txt").c_str(), "w");
     if (log) {
         for (int i = 1; i < argc; ++i)
@@ -438,11 +507,15 @@ int main(int argc, char** argv)
     }
     const std::string backup = withoutTrailingSlashes(argv[1]);
     const std::string user = withoutTrailingSlashes(argv[2]);
-    const char* appDirText = std::getenv("PELKO_APP_DIR");
-    const std::string appDir = appDirText && *appDirText ? std::string(appDirText) : ownFolder;
-    namespace journaling = pelko::backupfolder;
+    // The report of this restore; the note goes once it is on the disk.
+    const auto report = [&](const char* outcome, const std::vector<std::string>& details) {
+        const bool told = journaling::writeReport(appDir, argv[1], argv[2], outcome, details);
+        if (told)
+            journaling::dropAskedNote(appDir);
+        return told;
+    };
     const auto fail = [&](const char* reason, const std::vector<std::string>& details) {
-        journaling::writeReport(appDir, argv[1], argv[2], reason, details);
+        report(reason, details);
         if (log) {
             std::fprintf(log, "nothing restored: %s\n", reason);
             for (const std::string& line : details)
@@ -540,7 +613,7 @@ int main(int argc, char** argv)
     for (const Item& item : items) {
         if (!staged)
             break;
-        staged = staging.copyIn(backup + "/" + item.entry, item.entry, item.bound, stage + "/" + item.entry);
+        staged = staging.copyIn(backup + "/" + item.source, item, stage + "/" + item.entry);
         if (staged && log)
             std::fprintf(log, "staged %s\n", item.entry.c_str());
         pauseAt("staging");
@@ -575,8 +648,7 @@ int main(int argc, char** argv)
     if (swap == Swap::Stranded) {
         // The user folder could be neither restored nor put back: where the data are is told, and
         // the journal stays for the next start to try again.
-        journaling::writeReport(appDir, argv[1], argv[2], "not undone",
-                                {"your data: " + aside, "the restored data: " + stage, failed});
+        report("not undone", {"your data: " + aside, "the restored data: " + stage, failed});
         if (log) {
             std::fprintf(log, "not undone: %s\n", failed.c_str());
             std::fclose(log);
@@ -584,22 +656,29 @@ int main(int argc, char** argv)
         return 1;
     }
     // A folder of the restore's own that cannot be removed is told in the report, and the journal
-    // says so: the next start ends it without trying to empty that folder again.
+    // says so first: should the report not reach the disk, the next start tells it without trying
+    // to empty that folder again.
     const auto leave = [&](const std::string& why) {
         journal.left = why;
-        if (journaling::writeJournal(journal))
-            endJournal();
+        return journaling::writeJournal(journal);
     };
     if (swap != Swap::Done) {
         std::string why;
         std::vector<std::string> details{failed};
-        if (journaling::removeOwnTree(stage, userInfo.st_dev, &why)) {
-            endJournal();
-        } else {
+        const bool removed = journaling::removeOwnTree(stage, userInfo.st_dev, &why);
+        if (!removed)
             details.push_back(stage + " could not be removed (" + why + ")");
-            leave(why);
+        const bool noted = removed || leave(why);
+        // The journal goes once the restore is told: without the report the next start tells it.
+        if (report("not staged", details) && noted)
+            endJournal();
+        if (log) {
+            std::fprintf(log, "nothing restored: not staged\n");
+            for (const std::string& line : details)
+                std::fprintf(log, "  %s\n", line.c_str());
+            std::fclose(log);
         }
-        return fail("not staged", details);
+        return 1;
     }
     journaling::syncFolder(parent);
     pauseAt("swapped");
@@ -609,11 +688,10 @@ int main(int argc, char** argv)
     std::vector<std::string> details;
     if (!oldRemoved)
         details.push_back(old + " could not be removed (" + why + ")");
-    journaling::writeReport(appDir, argv[1], argv[2], "done", details);
-    if (oldRemoved)
+    const bool noted = oldRemoved || leave(why);
+    // Without its report on the disk the journal stays, and the next start tells the restore done.
+    if (report("done", details) && noted)
         endJournal();
-    else
-        leave(why);
     if (log) {
         std::fprintf(log, "restored %zu files\n", items.size());
         if (!oldRemoved)

@@ -1,8 +1,9 @@
 #pragma once
 // The restore program run up to a named phase and held there (MOVAKO_PAUSE_AT): the test then kills
-// it (SIGKILL, as a kill -9 or a power cut would end it), or puts a fault in place and lets it go
-// on. withoutExchange runs it on what a file system without RENAME_EXCHANGE does: strace makes
-// every renameat2 fail with EINVAL (plain renames go through rename(2) and are left alone).
+// it (SIGKILL, as kill -9 ends it: the process ends, what it wrote stays in the file system's
+// cache), or puts a fault in place and lets it go on. withoutExchange runs it on what a file system without
+// RENAME_EXCHANGE does: strace makes every renameat2 fail with EINVAL (plain renames go through rename(2) and
+// are left alone).
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcess>

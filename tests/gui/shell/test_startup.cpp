@@ -15,6 +15,7 @@
 #include "gui/app/UserFolder.h"
 #include "gui/liveview/CDisplayWidget.h"
 #include "gui/liveview/CRealPlayWidget.h"
+#include "gui/playback/BackupCopy.h"
 #include "gui/playback/CBackupWidget.h"
 #include "gui/shell/CHomeWidget.h"
 #include "gui/shell/CLoginDlg.h"
@@ -26,6 +27,7 @@
 #include "gui/widgets/CButtonPanel.h"
 #include "gui/widgets/Choosers.h"
 #include "gui/widgets/KitEnvironment.h"
+#include "platform/backupfolder/RestoreJournal.h"
 #include "platform/devsim/DevSim.h"
 #include "platform/fileguard/DownloadFolder.h"
 #include "tests/gui/shell/ShellTest.h"
@@ -51,6 +53,7 @@
 #include <QToolButton>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -769,6 +772,206 @@ private slots:
                      QStringLiteral("The data were restored from the backup %1."), {backup.path()})});
         QCOMPARE(settingsOf(user), QByteArray("[New]\n"));
         QVERIFY(restoreLeftovers().isEmpty());
+    }
+
+    // A backup stopped on its way (the program killed while it copied) is told at the next start,
+    // with the backup its folder holds whole: the earlier one before the new one was in place, the
+    // new one after.
+    void aBackupStoppedOnItsWayIsToldAtTheNextStart()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString user = appDirectory() + QStringLiteral("/data/users/admin");
+        QVERIFY(QDir().mkpath(user));
+        QFile settings(user + QStringLiteral("/config.ini"));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[Old]\n");
+        settings.close();
+        QVERIFY(
+            backupcopy::writeBackup(QStringLiteral("admin"), user, folder.path(), QStringLiteral("earlier"))
+                .isEmpty());
+        for (const bool inPlace : {false, true}) {
+            QVERIFY(CBackupWidget::noteBackupUnderWay(folder.path(), QStringLiteral("admin"),
+                                                      QStringLiteral("next")));
+            if (inPlace)
+                QVERIFY(backupcopy::writeBackup(QStringLiteral("admin"), user, folder.path(),
+                                                QStringLiteral("next"))
+                            .isEmpty());
+            const QStringList told = boxesAtStart();
+            QVERIFY2(told.size() == 1, qPrintable(told.join('|')));
+            QVERIFY2(told.first().contains(folder.path().toHtmlEscaped()), qPrintable(told.first()));
+            QVERIFY2(told.first().contains(inPlace ? QStringLiteral("holds the new backup")
+                                                   : QStringLiteral("holds the backup it held before")),
+                     qPrintable(told.first()));
+            QVERIFY(boxesAtStart().isEmpty());
+        }
+    }
+
+    // The restore program run as the backup page starts it, after the note the page leaves, under
+    // strace with the given arguments (a fault, a kill at a call): its exit as QProcess tells it.
+    static QProcess::ExitStatus restoreUnderStrace(const QString& backup, const QString& user,
+                                                   const QStringList& straceArguments)
+    {
+        const std::string appDir = QFile::encodeName(appDirectory()).toStdString();
+        if (!pelko::backupfolder::writeAskedNote(appDir, QFile::encodeName(backup).toStdString(),
+                                                 QFile::encodeName(user).toStdString()))
+            return QProcess::CrashExit;
+        QProcess movako;
+        movako.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        movako.start(QStringLiteral("strace"),
+                     QStringList{QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null")} +
+                         straceArguments + QStringList{QStringLiteral(PELKO_MOVAKO_PATH), backup, user});
+        if (!movako.waitForFinished(60000))
+            return QProcess::CrashExit;
+        return movako.exitStatus() == QProcess::NormalExit && movako.exitCode() == 0 ? QProcess::NormalExit
+                                                                                     : QProcess::CrashExit;
+    }
+
+    // A restore killed in its first steps (its arguments written, the backup checked, its journal
+    // written and flushed) is told at the next start as changing nothing, and nothing of it stays.
+    void aRestoreKilledInItsFirstStepsIsToldAtTheNextStart()
+    {
+        QTemporaryDir backup;
+        QVERIFY(backup.isValid());
+        const QString user = appDirectory() + QStringLiteral("/data/users/admin");
+        const QString arguments =
+            QFileInfo(QStringLiteral(PELKO_MOVAKO_PATH)).absolutePath() + QStringLiteral("/movako-args.txt");
+        const auto killAt = [](const QString& call, int when, const QString& path = {}) {
+            QStringList options;
+            if (!path.isEmpty())
+                options << QStringLiteral("-P") << path;
+            return options +
+                   QStringList{QStringLiteral("-e"), QStringLiteral("trace=") + call, QStringLiteral("-e"),
+                               QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(call).arg(when)};
+        };
+        const struct
+        {
+            const char* what;
+            QStringList strace;
+        } rows[] = {
+            {"at its arguments file", killAt(QStringLiteral("openat"), 1, arguments)},
+            {"during the backup checks", killAt(QStringLiteral("openat"), 1, backup.path() + "/config.ini")},
+            {"at the journal's flush", killAt(QStringLiteral("fsync"), 1)},
+            {"at the journal's rename", killAt(QStringLiteral("rename"), 1)},
+            {"at the flush of the journal's folder", killAt(QStringLiteral("fsync"), 2)},
+        };
+        for (const auto& row : rows) {
+            prepareRestore(backup.path(), user);
+            QCOMPARE(restoreUnderStrace(backup.path(), user, row.strace), QProcess::CrashExit);
+            const QStringList told = boxesAtStart();
+            QVERIFY2(told.size() == 1, qPrintable(QString::fromLatin1(row.what) + ": " + told.join('|')));
+            QVERIFY2(told.first().contains(backup.path().toHtmlEscaped()), qPrintable(told.first()));
+            QVERIFY2(told.first().contains(QStringLiteral("Nothing was changed")), qPrintable(told.first()));
+            QCOMPARE(settingsOf(user), QByteArray("[Old]\n"));
+            QVERIFY2(restoreLeftovers().isEmpty(),
+                     qPrintable(row.what + (": " + restoreLeftovers().join(' '))));
+            QVERIFY2(boxesAtStart().isEmpty(), row.what);
+        }
+    }
+
+    // A restore that could not write its report (the disk full under the report) is told at the
+    // next start all the same; so is each of two restores that one start settles.
+    void everyRestoreIsTold()
+    {
+        QTemporaryDir backup;
+        QVERIFY(backup.isValid());
+        const QString users = appDirectory() + QStringLiteral("/data/users");
+        const QString admin = users + QStringLiteral("/admin");
+        const QString ann = users + QStringLiteral("/ann");
+        prepareRestore(backup.path(), admin);
+        QFile big(backup.path() + QStringLiteral("/config.ini"));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(3 << 20));
+        big.close();
+        QCOMPARE(restoreUnderStrace(backup.path(), admin,
+                                    {QStringLiteral("-P"),
+                                     CBackupWidget::restoreReportPath() + QStringLiteral(".part"),
+                                     QStringLiteral("-e"), QStringLiteral("trace=openat"),
+                                     QStringLiteral("-e"), QStringLiteral("inject=openat:error=ENOSPC")}),
+                 QProcess::CrashExit);
+        QVERIFY(!QFile::exists(CBackupWidget::restoreReportPath()));
+        QStringList told = boxesAtStart();
+        QVERIFY2(told.size() == 1, qPrintable(told.join('|')));
+        QVERIFY2(told.first().contains(backup.path().toHtmlEscaped()), qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QStringLiteral("Nothing was changed")), qPrintable(told.first()));
+        QVERIFY(boxesAtStart().isEmpty());
+
+        // Two restores stopped, one before its swap (ann's), one after (the administrator's).
+        prepareRestore(backup.path(), ann);
+        prepareRestore(backup.path(), admin);
+        for (const auto& [user, phase] :
+             {std::pair{ann, QStringLiteral("staged")}, std::pair{admin, QStringLiteral("swapped")}}) {
+            PausedRestore restore(QStringLiteral(PELKO_MOVAKO_PATH), {backup.path(), user}, phase, false);
+            QVERIFY(restore.reached());
+            QVERIFY(restore.kill());
+        }
+        told = boxesAtStart();
+        QVERIFY2(told.size() == 2, qPrintable(told.join('|')));
+        QVERIFY2(told.filter(QStringLiteral("the restore was stopped before it ended")).size() == 1,
+                 qPrintable(told.join('|')));
+        QVERIFY2(told.contains(CMessageBox::richText(
+                     QStringLiteral("The data were restored from the backup %1."), {backup.path()})),
+                 qPrintable(told.join('|')));
+        QCOMPARE(settingsOf(admin), QByteArray("[New]\n"));
+        QCOMPARE(settingsOf(ann), QByteArray("[Old]\n"));
+        QVERIFY(restoreLeftovers().isEmpty());
+        QVERIFY(boxesAtStart().isEmpty());
+    }
+
+    // The program started as a process of its own: its output (the program's own messages on), and
+    // whether it has said what it waits for.
+    static bool startTarvoUntil(QProcess& tarvo, const QByteArray& said)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tarvo.*=true"));
+        tarvo.setProcessEnvironment(environment);
+        tarvo.setProcessChannelMode(QProcess::MergedChannels);
+        tarvo.start(QStringLiteral(PELKO_TARVO_PATH), {});
+        QByteArray output;
+        return QTest::qWaitFor(
+                   [&] {
+                       tarvo.waitForReadyRead(50);
+                       output += tarvo.readAll();
+                       return output.contains(said) || tarvo.state() == QProcess::NotRunning;
+                   },
+                   30000) &&
+               output.contains(said);
+    }
+
+    // A start while a restore works says at once that it waits, and a request to end (SIGTERM)
+    // ends it as the program ends, not the restore's end nor the bound of a request; so at the box
+    // of a restore's report, which then stays for the next start.
+    void aStartWaitingForARestoreOrShowingItsReportEndsWhenAsked()
+    {
+        QTemporaryDir backup;
+        QVERIFY(backup.isValid());
+        const QString user = appDirectory() + QStringLiteral("/data/users/admin");
+        prepareRestore(backup.path(), user);
+        {
+            PausedRestore restore(QStringLiteral(PELKO_MOVAKO_PATH), {backup.path(), user},
+                                  QStringLiteral("staging"), false);
+            QVERIFY(restore.reached());
+            QProcess tarvo;
+            QVERIFY(startTarvoUntil(tarvo, "waiting for it to end"));
+            ::kill(pid_t(tarvo.processId()), SIGTERM);
+            QVERIFY(tarvo.waitForFinished(30000));
+            // Its own end, not the bound's signal; the restore still holds at its step.
+            QCOMPARE(tarvo.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(tarvo.exitCode(), 0);
+            QVERIFY(::kill(restore.pid(), 0) == 0);
+            QCOMPARE(restore.resume(), 0);
+        }
+        QVERIFY(QFile::exists(CBackupWidget::restoreDoneReportPath()));
+        QProcess tarvo;
+        QVERIFY(startTarvoUntil(tarvo, "telling the restore report"));
+        ::kill(pid_t(tarvo.processId()), SIGTERM);
+        QVERIFY(tarvo.waitForFinished(30000));
+        QCOMPARE(tarvo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tarvo.exitCode(), 0);
+        QVERIFY(QFile::exists(CBackupWidget::restoreDoneReportPath()));
+        QCOMPARE(boxesAtStart(),
+                 QStringList{CMessageBox::richText(
+                     QStringLiteral("The data were restored from the backup %1."), {backup.path()})});
+        QVERIFY(boxesAtStart().isEmpty());
     }
 
     // A report in the application folder is read only as the restore program's own file: a link to

@@ -4,6 +4,7 @@
 #include "gui/app/BackgroundTask.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/UserFolder.h"
+#include "gui/playback/BackupCopy.h"
 #include "gui/playback/CBackupWidget.h"
 #include "gui/widgets/CMessageBox.h"
 #include "platform/backupfolder/BackupFolder.h"
@@ -473,8 +474,7 @@ private slots:
                 QVERIFY2(!QFile::exists(target + "/" + name), qPrintable(target + "/" + name));
             QCOMPARE(read(target + "/desktop.ini"), QByteArray("not the program's: desktop.ini"));
             QCOMPARE(read(target + "/map.xml"), QByteArray("<map/>"));
-            QStringList listed = QString::fromUtf8(read(target + "/" + pelko::backupfolder::listFileName()))
-                                     .split('\n', Qt::SkipEmptyParts);
+            QStringList listed = backupcopy::backupList(target).entries().values();
             listed << CBackupWidget::markerFileName() << pelko::backupfolder::listFileName();
             listed.sort();
             QCOMPARE(listed, expectedBackup());
@@ -501,12 +501,12 @@ private slots:
         chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
         QVERIFY(onlySucceeded());
         write(user + "/map.xml", "<map version='after the backup'/>");
-        write(target + "/map.xml", "<map version='in the backup'/>");
+        const QByteArray backedUpMap = read(target + "/map.xml");
+        const QByteArray backedUpSettings = read(target + "/config.ini");
         QVERIFY(QFile::remove(target + "/config.ini"));
         QVERIFY(QFile::link(dir.path() + "/outside.txt", target + "/config.ini"));
         // The files the backup would replace (the library of this process may write its others).
-        const QStringList listed = QString::fromUtf8(read(target + "/" + pelko::backupfolder::listFileName()))
-                                       .split('\n', Qt::SkipEmptyParts);
+        const QStringList listed = backupcopy::backupList(target).entries().values();
         QVERIFY(listed.contains("map.xml") && listed.contains("devices.db") && listed.contains("config.ini"));
         const auto covered = [&] {
             QMap<QString, QByteArray> state = folderState(user);
@@ -540,10 +540,11 @@ private slots:
                      texts.first().contains("config.ini: a link"),
                  qPrintable(texts.first()));
 
+        // The file the backup wrote back in its place: the backup is whole again.
         QVERIFY(QFile::remove(target + "/config.ini"));
-        write(target + "/config.ini", "[Record]\n");
+        write(target + "/config.ini", backedUpSettings);
         QCOMPARE(restore(), 0);
-        QCOMPARE(read(user + "/map.xml"), QByteArray("<map version='in the backup'/>"));
+        QCOMPARE(read(user + "/map.xml"), backedUpMap);
         QVERIFY(integrity(target + "/devices.db").startsWith("ok "));
         QCOMPARE(integrity(user + "/devices.db"), integrity(target + "/devices.db"));
         texts = told();
