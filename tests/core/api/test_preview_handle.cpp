@@ -545,9 +545,9 @@ TEST_F(PreviewHandleTest, AnAnswerAndAStopOrOpenOfTheSameWindowAtOnceLeaveItWhol
     ChannelSession* window = session(0);
     for (const auto& c : cases) {
         // The program's thread waits for each round to start. Round by round one side sets out
-        // later than the other, by 20 ns more each round up to 40 us, so that the rounds meet at
-        // every point of each other's change (an open runs for some 25 us, a stop of every window
-        // for some 40 us, an answer for a few).
+        // later than the other, from the program 3 us later to the pump 5 us later in steps of 20 ns,
+        // so that the rounds meet at every point of each other's change (their changes come within
+        // a few microseconds of their start).
         std::atomic<int> started{-1};
         std::atomic<int> finished{-1};
         std::atomic<int64_t> startedAt{0};
@@ -567,7 +567,7 @@ TEST_F(PreviewHandleTest, AnAnswerAndAStopOrOpenOfTheSameWindowAtOnceLeaveItWhol
             return true;
         };
         const auto setOff = [&](int round, bool program) {
-            const int64_t lag = int64_t(round % 2000) * 20 - 2000; // below 0: the program sets out later
+            const int64_t lag = int64_t(round % 400) * 20 - 3000; // below 0: the program sets out later
             const int64_t wait = program ? -lag : lag;
             while (nowNs() - startedAt.load() < wait) {
             }
