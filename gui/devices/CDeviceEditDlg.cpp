@@ -161,7 +161,7 @@ CDeviceEditDlg::CDeviceEditDlg(QWidget* parent) : CFramelessDialog(parent, Famil
 
     connect(m_ok, &QToolButton::clicked, this, &CDeviceEditDlg::onAccept);
     connect(m_cancel, &QToolButton::clicked, this, &CDeviceEditDlg::onCancel);
-    connect(m_saveAndContinue, &QToolButton::clicked, this, &CDeviceEditDlg::onSaveDeviceInfo);
+    connect(m_saveAndContinue, &QToolButton::clicked, this, &CDeviceEditDlg::onSaveAndContinue);
     connect(m_loginType, &QComboBox::currentIndexChanged, this, &CDeviceEditDlg::onSelectedLoginType);
     for (QLineEdit* field : {m_address, m_cloudId, m_uuid, m_ipv6})
         connect(field, &QLineEdit::textEdited, this, &CDeviceEditDlg::onAddrChanged);
@@ -429,6 +429,17 @@ bool CDeviceEditDlg::onSaveDeviceInfo()
     }
     loadDeviceInfo();
     return true;
+}
+
+void CDeviceEditDlg::onSaveAndContinue()
+{
+    if (!onSaveDeviceInfo())
+        return;
+    // The fields are cleared for the next device, which starts with its name: the keyboard goes
+    // there, not on in the field typed last, and comes back to the dialog if the save took it.
+    m_name->setFocus(Qt::OtherFocusReason);
+    if (!isActiveWindow())
+        activateWindow();
 }
 
 void CDeviceEditDlg::onAccept()

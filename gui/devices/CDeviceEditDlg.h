@@ -61,6 +61,8 @@ private:
     int shownLoginType() const;
     // The first text field whose local 8-bit form does not fit the device record, after its toast.
     bool fieldsFit();
+    // "Save And Continue": a device saved, the next one is typed from its name on.
+    void onSaveAndContinue();
 
     int m_deviceID = -1;
     QString m_lastValidName;

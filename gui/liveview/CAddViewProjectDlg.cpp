@@ -1,6 +1,7 @@
 #include "gui/liveview/CAddViewProjectDlg.h"
 
 #include "gui/widgets/ByteLimit.h"
+#include "gui/widgets/EnterPresses.h"
 #include "gui/widgets/FancyMessageBox.h"
 
 #include <QHBoxLayout>
@@ -38,6 +39,8 @@ CAddViewProjectDlg::CAddViewProjectDlg(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttonRow);
 
     connect(m_saveButton, &QToolButton::clicked, this, &CAddViewProjectDlg::onSave);
+    // Enter in the name field saves, as the button does: a tool button is no dialog's default.
+    kit::enterPresses(this, m_saveButton);
 }
 
 void CAddViewProjectDlg::onSave()

@@ -104,6 +104,19 @@ QList<int> sentDiskControl()
     return QList<int>(values, values + 8);
 }
 
+// The id of the client's device of that name, or 0.
+long deviceNamed(const QString& name)
+{
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    Pelko_DeviceInfo d;
+    std::memset(&d, 0, sizeof d);
+    for (int r = logic->getFirstDevice(&d); r == 1; r = logic->getNextDevice(&d)) {
+        if (QString::fromLocal8Bit(d.Name) == name)
+            return d.ID;
+    }
+    return 0;
+}
+
 // One dialog a user opens from the main window: how (real presses), which window it is, the key
 // that closes it.
 struct DialogCase
@@ -313,6 +326,96 @@ private slots:
         QVERIFY2(waitRunningEvents([&] { return second.done(); }, kWaitMs * 2), "the dialog never came up");
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QVERIFY2(typedInto.contains(QLatin1String("Qz7")), qPrintable(typedInto));
+        QString back;
+        QVERIFY2(takesTheKeys(m_window, &back), qPrintable(back));
+    }
+
+    // Live page > Save View, a name typed and Enter: the dialog saves the view under that name
+    // and closes, as its Save button does.
+    void enterInTheSaveViewDialogSaves()
+    {
+        auto* page = qobject_cast<CRealPlayWidget*>(openPage(m_window, FuncWidget_Monitor1));
+        QVERIFY(page && page->toolBar()->functionButton(1));
+        QString problems;
+        QStringList saved;
+        WhenShown enter([] { return static_cast<QWidget*>(shown<CAddViewProjectDlg>()); },
+                        [&](QWidget* w) {
+                            auto* dialog = static_cast<CAddViewProjectDlg*>(w);
+                            connect(dialog, &CAddViewProjectDlg::viewSaved, dialog,
+                                    [&saved](const QString& name) { saved << name; });
+                            takesTheKeys(dialog, &problems);
+                            pelko::test::typeText(QStringLiteral("Hall by day"));
+                            waitRunningEvents([&] { return !dialog->nameEdit()->text().isEmpty(); }, 3000);
+                            pelko::test::typeKey(kReturn);
+                            if (!waitRunningEvents([dialog] { return !dialog->isVisible(); }, kWaitMs)) {
+                                problems += QStringLiteral("Enter left the dialog open with \"%1\". ")
+                                                .arg(dialog->nameEdit()->text());
+                                dialog->reject();
+                            }
+                        });
+        click(page->toolBar()->functionButton(1));
+        QVERIFY2(waitRunningEvents([&] { return enter.done(); }, kWaitMs * 2), "the dialog never came up");
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QCOMPARE(saved, QStringList{QStringLiteral("Hall by day")});
+        QString back;
+        QVERIFY2(takesTheKeys(m_window, &back), qPrintable(back));
+    }
+
+    // Device manager > Add: a device typed (its name, then its address in the field clicked),
+    // "Save And Continue" clicked: the device is added, the fields are empty for the next one,
+    // and what the user types next is its name.
+    void saveAndContinueLeavesTheKeyboardInTheName()
+    {
+        auto* page = qobject_cast<CDeviceManagerWidget*>(openPage(m_window, FuncWidget_DeviceManager));
+        QVERIFY(page);
+        QString problems;
+        QString name, address;
+        long added = 0;
+        WhenShown add([] { return static_cast<QWidget*>(shown<CDeviceEditDlg>()); },
+                      [&](QWidget* w) {
+                          auto* dialog = static_cast<CDeviceEditDlg*>(w);
+                          takesTheKeys(dialog, &problems);
+                          click(dialog->nameEdit());
+                          pelko::test::typeText(QStringLiteral("Porch"));
+                          click(dialog->addressEdit());
+                          pelko::test::typeText(QStringLiteral("127.0.0.77"));
+                          if (!waitRunningEvents(
+                                  [&] {
+                                      return dialog->nameEdit()->text() == QLatin1String("Porch") &&
+                                             dialog->addressEdit()->text() == QLatin1String("127.0.0.77");
+                                  },
+                                  kWaitMs))
+                              problems += QStringLiteral("The device was not typed: \"%1\", \"%2\". ")
+                                              .arg(dialog->nameEdit()->text(), dialog->addressEdit()->text());
+                          click(dialog->saveAndContinueButton());
+                          if (!waitRunningEvents(
+                                  [&] {
+                                      added = deviceNamed(QStringLiteral("Porch"));
+                                      return added > 0 && dialog->nameEdit()->text().isEmpty();
+                                  },
+                                  kWaitMs))
+                              problems += QStringLiteral("Save And Continue did not add the device. ");
+                          takesTheKeys(dialog, &problems);
+                          pelko::test::typeText(QStringLiteral("Qz8"));
+                          waitRunningEvents(
+                              [&] {
+                                  return dialog->nameEdit()->text().contains(QLatin1String("Qz8")) ||
+                                         dialog->addressEdit()->text().contains(QLatin1String("Qz8"));
+                              },
+                              3000);
+                          name = dialog->nameEdit()->text();
+                          address = dialog->addressEdit()->text();
+                          click(dialog->cancelButton());
+                          if (!waitRunningEvents([dialog] { return !dialog->isVisible(); }, kWaitMs))
+                              dialog->reject();
+                      });
+        click(page->manualAddButton());
+        QVERIFY2(waitRunningEvents([&] { return add.done(); }, kWaitMs * 2), "the dialog never came up");
+        if (added > 0)
+            CGlobalLogic::instance()->removeDevice(added);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QCOMPARE(name, QStringLiteral("Qz8"));
+        QCOMPARE(address, QString());
         QString back;
         QVERIFY2(takesTheKeys(m_window, &back), qPrintable(back));
     }
