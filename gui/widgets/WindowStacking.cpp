@@ -526,6 +526,8 @@ class FloatWatch : public QObject
 {
 public:
     explicit FloatWatch(QWidget* floating) : QObject(floating), m_floating(floating) {}
+    // The picture goes with the floating window.
+    ~FloatWatch() override { delete m_picture; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
