@@ -23,7 +23,7 @@ endif
 DEB_PACKAGES := cmake ninja-build g++ pkg-config make \
 	qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6sql6-sqlite \
 	libtinyxml-dev libavcodec-dev libavutil-dev libswscale-dev libavformat-dev \
-	libxcb1-dev libxcb-image0-dev libxcb-shm0-dev libxcb-xtest0-dev openbox metacity icewm dbus-daemon \
+	libxcb1-dev libxcb-image0-dev libxcb-shm0-dev libxcb-xtest0-dev openbox metacity icewm jwm marco mate-settings-daemon-common dbus-daemon \
 	libgtest-dev libgmock-dev googletest \
 	sqlite3 libxml2-utils xvfb xauth clang-format strace \
 	qt6-l10n-tools qt6-tools-dev qt6-translations-l10n \

@@ -293,9 +293,9 @@ endfunction()
 # The tests of stacking, focus and always-on-top run on a 1920x1080 X server of their own
 # (tests/support/OwnDesktop.h): as added (the same command), on the bare server, and again under
 # each window manager users have, as "<test>_desktop" (openbox) and "<test>_desktop_<manager>"
-# (the others), so that `ctest -R desktop` runs every such test under each of them. The test's own
+# (the others; "marco" runs with its compositor on), so that `ctest -R desktop` runs every such test under each of them. The test's own
 # name must not hold "desktop".
-set(PELKO_DESKTOP_WINDOW_MANAGERS openbox metacity icewm)
+set(PELKO_DESKTOP_WINDOW_MANAGERS openbox metacity icewm jwm marco)
 function(pelko_add_desktop_variants test)
     cmake_parse_arguments(ARG "" "TIMEOUT" "COMMAND" ${ARGN})
     if(test MATCHES "desktop")

@@ -181,13 +181,23 @@ void FancyMessageBox::dismiss()
     m_waiting.clear();
     m_inFull = false;
     m_animation->stop();
+    putAway();
+}
+
+void FancyMessageBox::putAway()
+{
     hide();
+    // The next text comes in a new window of the server's. A compositing manager (marco) showed a
+    // window mapped again after it had faded out as nothing: mapped, on top and painted, the screen
+    // showed what lay under it, so every toast after the first of a run went unseen. A new window
+    // is taken on as the first one was.
+    destroy();
 }
 
 void FancyMessageBox::onFadeFinished()
 {
     m_inFull = false;
-    hide();
+    putAway();
     if (m_waiting.isEmpty())
         return;
     const Waiting next = m_waiting.takeFirst();

@@ -69,6 +69,8 @@ private:
     static constexpr int kScreenMargin = 20;
 
     void setUp();
+    // Hides the toast and gives its window back to the server.
+    void putAway();
     // The work area of the screen the toast is shown on.
     QRect screenArea() const;
     void placeOverAnchor();

@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QTabBar>
@@ -23,6 +26,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -346,13 +350,32 @@ QList<xcb_atom_t> atomList(xcb_connection_t* connection, xcb_window_t window, xc
     return atoms;
 }
 
+// Gives a window its own opacity, whole unless it fades, where the server holds another. A manager
+// gives a window that names none, or one it does not frame, an opacity of its own choosing (JWM
+// writes 0.75 on a notification window that is not active as it maps it, over the window's own),
+// through which a compositing manager shows what lies beneath.
+void keepOwnOpacity(xcb_connection_t* connection, xcb_window_t id, double level)
+{
+    const xcb_atom_t opacityAtom = atomNamed(connection, "_NET_WM_WINDOW_OPACITY");
+    const auto own = uint32_t(std::lround(std::clamp(level, 0.0, 1.0) * double(0xffffffffu)));
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, opacityAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    const bool held = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4 &&
+                      *static_cast<const uint32_t*>(xcb_get_property_value(reply)) == own;
+    std::free(reply);
+    if (held)
+        return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, opacityAtom, XCB_ATOM_CARDINAL, 32, 1, &own);
+    xcb_flush(connection);
+}
+
 // Makes a floating window a window of its own for the window manager, before it is mapped (the
 // manager reads all of it as it takes the window on): in no window's group and transient for no
 // window, so that no manager treats it as a part of the main window (kwin hides and iconifies the
 // utility windows of a group whose leader is not active, and those of a minimised window); a
 // notification (a utility window to a manager that knows no notifications), above the others,
-// out of the taskbar and the pager, never modal and never asking for attention.
-void standAlone(xcb_connection_t* connection, xcb_window_t id)
+// out of the taskbar and the pager, never modal and never asking for attention, at its own opacity.
+void standAlone(xcb_connection_t* connection, xcb_window_t id, double opacityLevel)
 {
     // Its own client leader and its own group: Qt names its hidden leader for both.
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atomNamed(connection, "WM_CLIENT_LEADER"),
@@ -389,7 +412,7 @@ void standAlone(xcb_connection_t* connection, xcb_window_t id)
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, stateAtom, XCB_ATOM_ATOM, 32,
                         uint32_t(states.size()), states.constData());
-    xcb_flush(connection);
+    keepOwnOpacity(connection, id, opacityLevel);
 }
 
 // The window of the program shown full screen (the active one first), other than except; null
@@ -434,31 +457,118 @@ bool managerRuns(xcb_connection_t* connection, xcb_window_t window)
     return runs;
 }
 
-// Keeps one floating window a window of its own, over the window that a manager stacks over the
-// others while one is up, and raised over windows of the program that come up after it on a
-// desktop without a window manager.
+// The picture of a floating window, drawn by the window a manager may stack over it (its child,
+// above every other child of it, the video's native cells too): where the floating window is on
+// the screen, the same pixels, so that what the floating window shows is on the screen whatever
+// the manager stacks. Presses on the picture go to the floating window, as if it had been pressed.
+class FloatPicture : public QWidget
+{
+public:
+    FloatPicture(QWidget* floating, QWidget* host) : QWidget(host), m_floating(floating)
+    {
+        setObjectName(QStringLiteral("FloatingWindowPicture"));
+        // A window of the server's, so that the host's native children (the video's cells, drawn
+        // into by the library) do not cover it.
+        setAttribute(Qt::WA_NativeWindow);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    // Takes the floating window's pixels, outline and place anew.
+    void refresh()
+    {
+        m_picture = m_floating->grab();
+        place();
+        update();
+    }
+
+    // Where the floating window is, in the host.
+    void place()
+    {
+        const QRect at(m_floating->mapToGlobal(QPoint(0, 0)), m_floating->size());
+        setGeometry(QRect(parentWidget()->mapFromGlobal(at.topLeft()), at.size()));
+        if (m_floating->mask().isEmpty())
+            clearMask();
+        else
+            setMask(m_floating->mask());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_floating->windowOpacity());
+        painter.drawPixmap(0, 0, m_picture);
+    }
+    void mousePressEvent(QMouseEvent* event) override { forward(event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { forward(event); }
+    void mouseMoveEvent(QMouseEvent* event) override { forward(event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { forward(event); }
+
+private:
+    void forward(QMouseEvent* event)
+    {
+        const QPointF global = event->globalPosition();
+        const QPointF local = m_floating->mapFromGlobal(global);
+        QMouseEvent copy(event->type(), local, local, global, event->button(), event->buttons(),
+                         event->modifiers(), event->pointingDevice());
+        QCoreApplication::sendEvent(m_floating, &copy);
+        event->setAccepted(copy.isAccepted());
+    }
+
+    QWidget* m_floating;
+    QPixmap m_picture;
+};
+
+// Keeps one floating window a window of its own, transient for no window, and its picture drawn by
+// the window that a manager may stack over the others while one is up; raised over windows of the
+// program that come up after it on a desktop without a window manager.
 class FloatWatch : public QObject
 {
 public:
     explicit FloatWatch(QWidget* floating) : QObject(floating), m_floating(floating) {}
+    // The picture goes with the floating window.
+    ~FloatWatch() override { delete m_picture; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!watched->isWidgetType())
-            return QObject::eventFilter(watched, event);
-        auto* w = static_cast<QWidget*>(watched);
         const QEvent::Type type = event->type();
+        if (!watched->isWidgetType()) {
+            // Shown on the screen: the manager has taken it on, and may have given it an opacity.
+            if (type == QEvent::Expose && watched == m_floating->windowHandle() &&
+                m_floating->windowHandle()->isExposed())
+                if (xcb_connection_t* connection = xcbConnection(); connection && m_floating->internalWinId())
+                    keepOwnOpacity(connection, xcb_window_t(m_floating->internalWinId()),
+                                   m_floating->windowOpacity());
+            return QObject::eventFilter(watched, event);
+        }
+        auto* w = static_cast<QWidget*>(watched);
         if (w == m_floating) {
             if (type == QEvent::Show) {
                 standAloneBeforeTheMap();
-                QTimer::singleShot(0, this, &FloatWatch::followTheFullScreenWindow);
+                QTimer::singleShot(0, this, &FloatWatch::followTheWindowOverTheTop);
+            } else if (type == QEvent::Hide) {
+                QTimer::singleShot(0, this, &FloatWatch::followTheWindowOverTheTop);
+            } else if ((type == QEvent::Move || type == QEvent::Resize) && m_picture) {
+                m_picture->place();
+            } else if (type == QEvent::UpdateRequest || type == QEvent::Paint) {
+                pictureChanged();
             }
+        } else if (m_picture && type == QEvent::Paint && !m_grabbing && w->window() == m_floating) {
+            pictureChanged();
+        } else if (m_picture && w != m_picture &&
+                   ((type == QEvent::ZOrderChange && w->parentWidget() == m_picture->parentWidget()) ||
+                    (type == QEvent::ChildAdded && w == m_picture->parentWidget()))) {
+            // A child of the host raised over the picture, or a new one (the grid moved in).
+            QTimer::singleShot(0, this, [this] {
+                if (m_picture)
+                    m_picture->raise();
+            });
         } else if ((type == QEvent::Show || type == QEvent::WindowStateChange || type == QEvent::Hide ||
                     type == QEvent::ActivationChange || type == QEvent::Resize) &&
                    w->isWindow() && w->windowType() == Qt::Window && mayOwn(w)) {
             QTimer::singleShot(0, this, [this, type] {
-                followTheFullScreenWindow();
+                followTheWindowOverTheTop();
                 // A manager keeps it above by itself; one asked to raise it takes that for a wish
                 // for the keyboard (icewm then has it ask for attention).
                 if ((type == QEvent::Show || type == QEvent::WindowStateChange) && m_floating->isVisible() &&
@@ -473,12 +583,11 @@ private:
     // On its show event, before the window is mapped: the manager meets it as it is to be.
     void standAloneBeforeTheMap()
     {
-        m_owner = XCB_NONE;
         xcb_connection_t* connection = xcbConnection();
         if (!connection || !m_floating->internalWinId())
             return;
         const auto id = xcb_window_t(m_floating->internalWinId());
-        standAlone(connection, id);
+        standAlone(connection, id, m_floating->windowOpacity());
         refuseTheKeyboard(connection, id);
     }
 
@@ -489,33 +598,54 @@ private:
                managerRuns(connection, xcb_window_t(m_floating->internalWinId()));
     }
 
-    // While a window of the program is full screen (or taken for one), the floating window is
-    // transient for that window, and for none again once none is. A manager keeps a full-screen
-    // window that has the keyboard in a layer above "always on top" windows (openbox, kwin), and a
-    // window transient for it with it; so the floating window stays over the full-screen video.
-    void followTheFullScreenWindow()
+    // The floating window painted something new: its picture is taken again once the paint is
+    // through.
+    void pictureChanged()
     {
-        xcb_connection_t* connection = xcbConnection();
-        if (!connection || !m_floating->internalWinId() || !m_floating->isVisible())
+        if (!m_picture || m_grabbing || m_refreshQueued)
             return;
-        const auto id = xcb_window_t(m_floating->internalWinId());
-        QWidget* full = windowOverTheTop(m_floating);
-        const xcb_window_t owner =
-            full && full->internalWinId() ? xcb_window_t(full->internalWinId()) : XCB_NONE;
-        if (owner == m_owner)
+        m_refreshQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_refreshQueued = false;
+            if (!m_picture)
+                return;
+            m_grabbing = true;
+            m_picture->refresh();
+            m_grabbing = false;
+        });
+    }
+
+    // While a window of the program is full screen (or taken for one: the active window covering
+    // its screen), that window draws the floating window's picture. A manager keeps such a window
+    // in a layer above "always on top" windows (openbox, kwin with the keyboard; JWM always, over
+    // windows transient for it too), where the floating window itself may lie beneath it. The
+    // floating window stays transient for no window: a manager iconifies a window transient for
+    // another with it (marco, kwin).
+    void followTheWindowOverTheTop()
+    {
+        QWidget* host = m_floating->isVisible() ? windowOverTheTop(m_floating) : nullptr;
+        if (host && (!host->isWindow() || !mayOwn(host)))
+            host = nullptr;
+        if (m_picture && m_picture->parentWidget() != host) {
+            m_picture->hide();
+            m_picture->deleteLater();
+            m_picture = nullptr;
+        }
+        if (!host)
             return;
-        m_owner = owner;
-        if (owner == XCB_NONE)
-            xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
-        else
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
-                                XCB_ATOM_WINDOW, 32, 1, &owner);
-        xcb_flush(connection);
+        if (!m_picture)
+            m_picture = new FloatPicture(m_floating, host);
+        m_grabbing = true;
+        m_picture->refresh();
+        m_grabbing = false;
+        m_picture->show();
+        m_picture->raise();
     }
 
     QWidget* m_floating;
-    // The full-screen window it was last made transient for; none when it is transient for none.
-    xcb_window_t m_owner = XCB_NONE;
+    QPointer<FloatPicture> m_picture;
+    bool m_grabbing = false;
+    bool m_refreshQueued = false;
 };
 
 // True when w is a control a user works with or reads: a button, a list to choose from, a field,

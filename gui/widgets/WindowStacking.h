@@ -41,10 +41,12 @@ void keepWindowPlacesInStep();
 // Keeps a floating top-level window over every window of the program: a window of its own (not a
 // tool window, in no window's group, transient for none, its own client leader), which asks the
 // manager to keep it above the others and out of the taskbar and the pager, as a notification (a
-// utility window to a manager that knows none); transient for the full-screen window itself while
-// one is up; raised again whenever another window of the program comes up (for a desktop without
-// a window manager). It never takes the keyboard, and a manager is never asked to give it the
-// keyboard (no WM_TAKE_FOCUS). Call before it is first shown.
+// utility window to a manager that knows none); while a window of the program is full screen (or
+// its active window covers the screen), that window draws the floating window's picture where the
+// floating window is, over all its own children, so a manager that stacks the full-screen window
+// over every other cannot hide what it shows; raised again whenever another window of the program
+// comes up (for a desktop without a window manager). It never takes the keyboard, and a manager is
+// never asked to give it the keyboard (no WM_TAKE_FOCUS). Call before it is first shown.
 void floatOverTheProgram(QWidget* floating);
 
 // While a window of the program is full screen, keeps a floating window off its controls: when it

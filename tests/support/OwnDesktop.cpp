@@ -178,12 +178,13 @@ bool probeUntilFramed(std::chrono::milliseconds deadline, const std::function<bo
     return ready;
 }
 
-// How a manager is started: openbox alone; metacity, a GNOME program, inside a session bus of its
-// own (dbus-run-session), as a GNOME session gives it one; icewm with its taskbar, as it starts by
-// default; kwin_x11 (by hand only) in a session bus too. Each takes its settings from the package's
+// How a manager is started: openbox alone; metacity, a GNOME program, and marco, MATE's (with its
+// compositor on), inside a session bus of their own (dbus-run-session), as a desktop session gives
+// them one; icewm with its taskbar, as it starts by default; JWM with its tray of tasks; kwin_x11
+// (by hand only) in a session bus too. Each takes its settings from the package's
 // defaults: the user's home holds none here, and a test never reads a developer's own (metacity's
-// settings are held in memory, not in the user's dconf database; icewm and kwin read a folder of
-// the test's own). None starts the accessibility bus.
+// and marco's settings are held in memory, not in the user's dconf database; icewm, JWM and kwin
+// read a folder of the test's own). None starts the accessibility bus.
 struct ManagerCommand
 {
     std::vector<std::string> argv;
@@ -209,12 +210,51 @@ std::string icewmSettingsFolder()
     return folder;
 }
 
+// JWM's own settings file: its package's look and a tray along the bottom of the screen with the
+// task list, as a user of it has, without the programs the package's file starts in its tray.
+std::string jwmSettingsFile()
+{
+    const std::string folder = managerSettingsFolder("jwm");
+    if (folder.empty())
+        return std::string();
+    const std::string file = folder + "/jwmrc";
+    std::ofstream(file) << R"(<?xml version="1.0"?>
+<JWM>
+    <Tray x="0" y="-1" height="25" autohide="off">
+        <Pager labeled="true"/>
+        <TaskList maxwidth="256"/>
+        <Dock/>
+    </Tray>
+    <WindowStyle decorations="motif">
+        <Width>4</Width>
+        <Foreground>#FFFFFF</Foreground>
+        <Background>#555555</Background>
+        <Active>
+            <Foreground>#FFFFFF</Foreground>
+            <Background>#0077CC</Background>
+        </Active>
+    </WindowStyle>
+    <FocusModel>click</FocusModel>
+    <Desktops width="1" height="1"/>
+</JWM>
+)";
+    return file;
+}
+
 ManagerCommand managerCommand(const std::string& name)
 {
     ManagerCommand command;
     if (name == "metacity") {
         command.argv = {"dbus-run-session", "--", "metacity", "--sm-disable"};
         command.environment = {"GSETTINGS_BACKEND=memory", "NO_AT_BRIDGE=1", "GTK_A11Y=none"};
+    } else if (name == "marco") {
+        // MATE's manager with its compositor on: it draws every window's picture onto the screen
+        // itself, honouring each window's opacity.
+        command.argv = {"dbus-run-session", "--", "marco", "--sm-disable", "--composite"};
+        command.environment = {"GSETTINGS_BACKEND=memory", "NO_AT_BRIDGE=1", "GTK_A11Y=none"};
+    } else if (name == "jwm") {
+        // JWM takes no session options; it reads the settings file it is given, never the user's.
+        command.argv = {"jwm", "-f", jwmSettingsFile()};
     } else if (name == "icewm") {
         command.argv = {"icewm"};
         command.environment = {"ICEWM_PRIVCFG=" + icewmSettingsFolder()};

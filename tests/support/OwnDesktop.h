@@ -1,12 +1,12 @@
 #pragma once
 // A desktop as users have it, for the tests of stacking, focus and input: the test program's own
 // X server (OwnXServer.h), with a window manager on it when PELKO_TEST_WINDOW_MANAGER names one
-// ("openbox", "metacity" or "icewm"; CTest sets it for the tests named "desktop"), and without one
-// otherwise. What the
-// tests read is what the X server holds, not what Qt believes: which window is active and has the
-// keyboard, the stacking order, which window is seen at a point of the screen. Input goes through
-// the server too (the XTEST extension), so it reaches the window the server and the window manager
-// give it to, as a user's presses do.
+// ("openbox", "metacity", "icewm", "jwm" or "marco", the last with its compositor on; CTest sets it
+// for the tests named "desktop"), and without one otherwise. What the tests read is what the X
+// server holds, not what Qt believes: which window is active and has the keyboard, the stacking
+// order, which window is seen at a point of the screen. Input goes through the server too (the
+// XTEST extension), so it reaches the window the server and the window manager give it to, as a
+// user's presses do.
 #include <QPoint>
 #include <QRect>
 #include <QString>

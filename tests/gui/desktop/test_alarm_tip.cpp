@@ -1,12 +1,13 @@
-// The desktop alarm tip stays in sight: with an alarm of the world waiting, the X server shows the
-// tip at its centre, over every page of the main window, with the window at its own size,
-// maximised by its caption's button, with the live video full screen (cameras playing, and the
-// "Press ESC" toast over it too, whole from the moment it is mapped), with the window minimised,
-// the colour panel active and while another program works, on the bare server and under each
-// window manager, as a window of its own that every manager keeps mapped, above, opaque and out of
-// the taskbar and the pager; and it covers none of the window's controls. It
-// is never the window that gets the keyboard: as full screen is left with Escape, or another
-// program's window goes, the main window has the keys again.
+// The desktop alarm tip stays in sight: with an alarm of the world waiting, the screen shows the
+// count as the tip paints it, over every page of the main window, with the window at its own size,
+// maximised by its caption's button, with the live video full screen (cameras playing, alarms
+// coming in, and the "Press ESC" toast over it too, whole from the moment it is mapped, each time
+// full screen is entered), with the window minimised, the colour panel active and while another
+// program works, on the bare server and under each window manager (a compositing one among them),
+// as a window of its own that every manager keeps mapped, above, opaque and out of the taskbar and
+// the pager; and it covers none of the window's controls. It is never the window that gets the
+// keyboard: as full screen is left with Escape, or another program's window goes, the main window
+// has the keys again.
 #include "gui/app/ClientSettings.h"
 #include "gui/liveview/CColorControlWidget.h"
 #include "gui/liveview/CDisplayWidget.h"
@@ -24,10 +25,12 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QRegion>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
 
 using namespace desktoptest;
 using pelko::test::waitRunningEvents;
@@ -41,7 +44,8 @@ enum class WindowState
     Normal,
     Maximised,
     FullScreenVideo,
-    Minimised
+    Minimised,
+    MinimisedFromMaximised
 };
 
 CDesktopInfoTipWidget* tip()
@@ -51,14 +55,65 @@ CDesktopInfoTipWidget* tip()
                    : nullptr;
 }
 
-// The tip is what the server shows at its centre, and over no control of the window; problems
-// go to *why with the place they were met.
+// How far the screen is from what a widget paints, where the widget is (within its window's
+// outline: a rounded window's corners show what lies beneath): the mean difference per colour, 0 when
+// the screen shows the widget's pixels; -1 when the widget is not on the screen.
+double screenDifference(QWidget* w)
+{
+    const QImage own = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect at(w->mapToGlobal(QPoint(0, 0)), own.size());
+    const pelko::test::ScreenPixels screen = pelko::test::grabScreen();
+    if (screen.width == 0 || own.isNull() || !QRect(0, 0, screen.width, screen.height).contains(at))
+        return -1;
+    const QRegion outline = w->window()->mask();
+    qint64 sum = 0;
+    qint64 pixels = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x) {
+            if (!outline.isEmpty() && !outline.contains(w->mapTo(w->window(), QPoint(x, y))))
+                continue;
+            ++pixels;
+            const QRgb a = own.pixel(x, y);
+            const quint32 b = screen.at(at.x() + x, at.y() + y);
+            sum += qAbs(qRed(a) - int((b >> 16) & 0xff)) + qAbs(qGreen(a) - int((b >> 8) & 0xff)) +
+                   qAbs(qBlue(a) - int(b & 0xff));
+        }
+    return pixels == 0 ? -1 : double(sum) / (3.0 * double(pixels));
+}
+
+// The screen shows what the widget paints (waited for); otherwise says how far it is from it.
+bool screenShows(QWidget* w, const std::function<bool()>& meanwhile, double* difference)
+{
+    return waitRunningEvents(
+        [&] {
+            if (!meanwhile())
+                return false;
+            *difference = screenDifference(w);
+            return *difference >= 0 && *difference < 2.0;
+        },
+        kWaitMs);
+}
+
+// The screen shows the count as the tip paints it, whatever lies beneath it and whatever the
+// manager stacks over it (the compositing manager blends nothing of the video into it); otherwise
+// says how far the screen is from it.
+void checkCountSeen(const QString& where, QString* why)
+{
+    QLabel* count = tip()->infoLabel();
+    double difference = -1;
+    if (!screenShows(
+            count, [] { return true; }, &difference))
+        *why += where + QStringLiteral(": the screen does not show the count %1 as the tip paints it (a mean "
+                                       "difference of %2 per colour). ")
+                            .arg(count->text())
+                            .arg(difference, 0, 'f', 1);
+}
+
+// The screen shows the tip's count, and the tip is over no control of the window; problems go to
+// *why with the place they were met.
 void checkTipOver(const QWidget* window, const QString& where, QString* why)
 {
     CDesktopInfoTipWidget* t = tip();
-    QString seen;
-    if (!seenInFront(t, &seen))
-        *why += where + QStringLiteral(": ") + seen;
     // The tip may move off the controls of a window that comes up full screen: its place is waited
     // for.
     QStringList covered;
@@ -71,6 +126,7 @@ void checkTipOver(const QWidget* window, const QString& where, QString* why)
     if (!covered.isEmpty())
         *why += where + QStringLiteral(": the tip covers ") + covered.join(QStringLiteral(", ")) +
                 QStringLiteral(". ");
+    checkCountSeen(where, why);
 }
 
 // What the window managers act on, as the server holds it: the tip is a window of its own, not of
@@ -134,45 +190,6 @@ void checkTipStandsAlone(const QWidget* window, const QString& where, QString* w
             where + QStringLiteral(": the tip is ") + wrong.join(QStringLiteral(", ")) + QStringLiteral(". ");
 }
 
-// The screen shows the count as the tip paints it, whatever lies beneath (the compositing manager
-// blends nothing of the video into it); otherwise says how far the screen is from it.
-void checkCountOpaque(const QString& where, QString* why)
-{
-    QLabel* count = tip()->infoLabel();
-    double difference = 0;
-    const bool same = waitRunningEvents(
-        [&] {
-            const QImage own = count->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            const QRect at(count->mapToGlobal(QPoint(0, 0)), own.size());
-            const pelko::test::ScreenPixels screen = pelko::test::grabScreen();
-            if (screen.width == 0 || !QRect(0, 0, screen.width, screen.height).contains(at))
-                return false;
-            // Only what the tip's rounded outline keeps: its corners show what lies beneath.
-            const QRegion outline = tip()->mask();
-            qint64 sum = 0;
-            qint64 pixels = 0;
-            for (int y = 0; y < own.height(); ++y)
-                for (int x = 0; x < own.width(); ++x) {
-                    if (!outline.isEmpty() && !outline.contains(count->mapTo(tip(), QPoint(x, y))))
-                        continue;
-                    ++pixels;
-                    const QRgb a = own.pixel(x, y);
-                    const quint32 b = screen.at(at.x() + x, at.y() + y);
-                    sum += qAbs(qRed(a) - int((b >> 16) & 0xff)) + qAbs(qGreen(a) - int((b >> 8) & 0xff)) +
-                           qAbs(qBlue(a) - int(b & 0xff));
-                }
-            if (pixels == 0)
-                return false;
-            difference = double(sum) / (3.0 * double(pixels));
-            return difference < 2.0;
-        },
-        kWaitMs);
-    if (!same)
-        *why += where + QStringLiteral(": the screen does not show the count as the tip paints it (a mean "
-                                       "difference of %1 per colour). ")
-                            .arg(difference, 0, 'f', 1);
-}
-
 } // namespace
 
 class TestAlarmCountInSight : public QObject
@@ -199,6 +216,64 @@ class TestAlarmCountInSight : public QObject
             kWaitMs);
     }
 
+    // One more alarm of the recorder waits unprocessed; true once the tip counts it. The recorder
+    // reports alarms once it has taken the program's subscription, a moment after its login: raised
+    // until one counts.
+    bool alarmCounted()
+    {
+        const int before = tip()->infoLabel()->text().toInt();
+        devsim::World& world = devsim::World::instance();
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            world.raiseAlarm(world.findDevice("127.0.0.11"), 1, devsim::AlarmKind::Motion, 0);
+            if (waitRunningEvents([&] { return tip()->infoLabel()->text().toInt() > before; }, 1000))
+                return true;
+        }
+        return false;
+    }
+
+    // The toast that tells how to leave full screen is on the screen as it paints itself: mapped
+    // whole (no fade-in that a compositing manager shows as nothing at first), and its pixels, not
+    // what lies under it, on the screen while it shows, at its own opacity on the server (a
+    // manager that gives it another as it maps it, JWM, has it taken back).
+    void checkHintSeen(const QWidget* grid, const QString& where, QString* why)
+    {
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        double opacityAtMap = -1;
+        const auto hintUp = [&] {
+            const bool up = toast->isVisible() && toast->text().contains(QLatin1String("ESC"));
+            if (opacityAtMap < 0 && up && pelko::test::isViewable(xid(toast)))
+                opacityAtMap = toast->windowOpacity();
+            return up && grid->window()->isFullScreen();
+        };
+        double difference = -1;
+        const bool seen = screenShows(toast, hintUp, &difference);
+        std::vector<quint32> opacity;
+        waitRunningEvents(
+            [&] {
+                opacity = pelko::test::property32(xid(toast), "_NET_WM_WINDOW_OPACITY");
+                return opacity.empty() || opacity.front() == 0xffffffffu;
+            },
+            kWaitMs);
+        if (opacityAtMap >= 0 && opacityAtMap < 1.0)
+            *why +=
+                where + QStringLiteral(": the toast was mapped see-through (opacity %1). ").arg(opacityAtMap);
+        if (!opacity.empty() && opacity.front() != 0xffffffffu)
+            *why += where + QStringLiteral(": the toast is see-through on the server (opacity %1 of %2). ")
+                                .arg(opacity.front())
+                                .arg(0xffffffffu);
+        if (!seen)
+            *why +=
+                where + QStringLiteral(": the screen does not show the toast \"%1\" (%2, %3) as it paints "
+                                       "itself (a mean difference of %4 per colour). ")
+                            .arg(toast->text(),
+                                 toast->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                                 pelko::test::describeWindow(xid(toast)))
+                            .arg(difference, 0, 'f', 1);
+    }
+
+    static constexpr int kToastMs = 3000;
+    static constexpr int kLongToastMs = 60000;
+
 private slots:
     void initTestCase()
     {
@@ -208,16 +283,8 @@ private slots:
         setMotionDetect(true);
         m_lobby = onlineDevice("127.0.0.11", QStringLiteral("Lobby"));
         QVERIFY(m_lobby > 0);
-        // An alarm of the recorder waits unprocessed. The recorder reports alarms once it has
-        // taken the program's subscription, a moment after its login: raised until one counts.
-        const int before = tip()->infoLabel()->text().toInt();
-        devsim::World& world = devsim::World::instance();
-        bool counted = false;
-        for (int attempt = 0; attempt < 20 && !counted; ++attempt) {
-            world.raiseAlarm(world.findDevice("127.0.0.11"), 1, devsim::AlarmKind::Motion, 0);
-            counted = waitRunningEvents([&] { return tip()->infoLabel()->text().toInt() > before; }, 1000);
-        }
-        QVERIFY(counted);
+        // An alarm of the recorder waits unprocessed.
+        QVERIFY(alarmCounted());
     }
     void cleanupTestCase()
     {
@@ -232,13 +299,17 @@ private slots:
         QTest::newRow("the window maximised by its caption's button") << int(WindowState::Maximised);
         QTest::newRow("the live video full screen") << int(WindowState::FullScreenVideo);
         QTest::newRow("the window minimised by its caption's button") << int(WindowState::Minimised);
+        QTest::newRow("the window minimised by its caption's button from maximised")
+            << int(WindowState::MinimisedFromMaximised);
     }
     void theCountIsSeenOverEveryPage()
     {
         QFETCH(int, state);
-        QVERIFY(setMaximised(WindowState(state) == WindowState::Maximised));
+        QVERIFY(setMaximised(WindowState(state) == WindowState::Maximised ||
+                             WindowState(state) == WindowState::MinimisedFromMaximised));
         QString problems;
-        if (WindowState(state) == WindowState::Minimised) {
+        if (WindowState(state) == WindowState::Minimised ||
+            WindowState(state) == WindowState::MinimisedFromMaximised) {
             // The tip stays on the desktop while the window is away; the tray brings it back.
             click(m_window->tabBar()->minButton());
             QVERIFY(waitRunningEvents([&] { return m_window->isMinimized(); }, kWaitMs));
@@ -246,6 +317,7 @@ private slots:
             if (!seenInFront(tip(), &seen))
                 problems += QStringLiteral("the window minimised: ") + seen;
             checkTipStandsAlone(m_window, QStringLiteral("the window minimised"), &problems);
+            checkCountSeen(QStringLiteral("the window minimised"), &problems);
             m_window->OnSystemTrayClicked(QSystemTrayIcon::Trigger);
             QVERIFY(waitRunningEvents([&] { return !m_window->isMinimized() && m_window->isVisible(); },
                                       kWaitMs));
@@ -257,54 +329,34 @@ private slots:
             QCOMPARE(logic->playDevice(m_lobby, 0, 0, 1, 4), 1);
             QVERIFY(waitRunningEvents(
                 [&] { return logic->isWindowPlaying(0) > 0 && logic->isWindowPlaying(1) > 0; }, kWaitMs * 2));
-            click(live->toolBar()->functionButton(0));
             CVideoWnd* grid = live->display()->grid();
-            // The toast that tells how to leave is seen over the full-screen video while it shows.
-            FancyMessageBox* toast = FancyMessageBox::instance();
-            QPoint toastAt;
-            // Whole from the moment the server maps it with the text: no fade-in that a compositing
-            // manager would show as nothing at first.
-            std::vector<quint32> opacityAtMap;
-            bool mapped = false;
-            const bool toastSeen = waitRunningEvents(
-                [&] {
-                    toastAt = onScreen(toast).center();
-                    if (!mapped && toast->isVisible() && toast->text().contains(QLatin1String("ESC")) &&
-                        pelko::test::isViewable(xid(toast))) {
-                        mapped = true;
-                        opacityAtMap = pelko::test::property32(xid(toast), "_NET_WM_WINDOW_OPACITY");
-                    }
-                    return grid->window() != m_window && grid->window()->isFullScreen() &&
-                           toast->isVisible() && toast->text().contains(QLatin1String("ESC")) &&
-                           pelko::test::windowSeenAt(toastAt) == xid(toast);
-                },
-                kWaitMs);
-            if (!opacityAtMap.empty() && opacityAtMap.front() != 0xffffffffu)
-                problems += QStringLiteral("full screen video: the toast was mapped see-through (opacity %1 "
-                                           "of %2). ")
-                                .arg(opacityAtMap.front())
-                                .arg(0xffffffffu);
-            if (!toastSeen)
-                problems +=
-                    QStringLiteral("full screen video: the toast \"%1\" (%2) is not seen at %3,%4, the "
-                                   "screen shows %5 there. ")
-                        .arg(toast->text(),
-                             toast->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
-                        .arg(toastAt.x())
-                        .arg(toastAt.y())
-                        .arg(windowText(pelko::test::windowSeenAt(toastAt)));
-            QVERIFY(waitRunningEvents(
-                [&] { return grid->window() != m_window && grid->window()->isFullScreen(); }, kWaitMs));
-            QString keys;
-            QVERIFY2(takesTheKeys(grid, &keys), qPrintable(keys));
-            checkTipOver(grid->window(), QStringLiteral("full screen video"), &problems);
-            checkCountOpaque(QStringLiteral("full screen video"), &problems);
-            pelko::test::typeKey(kEscape);
-            QVERIFY(waitRunningEvents([&] { return grid->window() == m_window; }, kWaitMs));
-            // The keyboard is back in the main window, not left to nobody.
-            QString back;
-            if (!takesTheKeys(m_window, &back))
-                problems += QStringLiteral("full screen left with Escape: ") + back;
+            // Each time full screen is entered, not only the first time of the run, the screen shows
+            // the "Press ESC" toast as the toast paints it, and the count, also one that grows meanwhile.
+            for (int round = 1; round <= 3; ++round) {
+                const QString where = QStringLiteral("full screen video, time %1").arg(round);
+                // The toast shows longer than its 3 s here, so that a busy machine reads the screen
+                // in its time.
+                FancyMessageBox::instance()->fadeAnimation()->setDuration(kLongToastMs);
+                click(live->toolBar()->functionButton(0));
+                QVERIFY(waitRunningEvents(
+                    [&] { return grid->window() != m_window && grid->window()->isFullScreen(); }, kWaitMs));
+                checkHintSeen(grid, where, &problems);
+                QString keys;
+                QVERIFY2(takesTheKeys(grid, &keys), qPrintable(keys));
+                checkTipOver(grid->window(), where, &problems);
+                QVERIFY(alarmCounted());
+                checkCountSeen(where + QStringLiteral(" after an alarm"), &problems);
+                // The toast fades out and hides as it does after its 3 s.
+                FancyMessageBox* toast = FancyMessageBox::instance();
+                toast->fadeAnimation()->setDuration(kToastMs);
+                QVERIFY(waitRunningEvents([&] { return !toast->isVisible(); }, kWaitMs));
+                pelko::test::typeKey(kEscape);
+                QVERIFY(waitRunningEvents([&] { return grid->window() == m_window; }, kWaitMs));
+                // The keyboard is back in the main window, not left to nobody.
+                QString back;
+                if (!takesTheKeys(m_window, &back))
+                    problems += where + QStringLiteral(", left with Escape: ") + back;
+            }
             logic->stopDevice(m_lobby);
         } else {
             for (int id : {FuncWidget_Playback, FuncWidget_DeviceManager, FuncWidget_Monitor1, FuncWidget_Log,
