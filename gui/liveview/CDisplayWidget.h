@@ -4,7 +4,7 @@
 // the channels the library already plays in them, follows the facade's open and close answers,
 // and turns the cells' buttons, menu, zoom rectangle, PTZ button, colour panel and full screen
 // into facade calls or signals for the page around it. It never opens a stream itself.
-#include "PelkoClient.h"
+#include "gui/app/PelkoMetaTypes.h"
 #include "gui/liveview/VideoTypes.h"
 
 #include <QPoint>

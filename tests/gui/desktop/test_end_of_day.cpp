@@ -22,6 +22,7 @@
 #include "tests/gui/desktop/DesktopTest.h"
 
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <cstring>
