@@ -194,12 +194,29 @@ private slots:
         m_page = qobject_cast<CRealPlayWidget*>(openPage(m_window, FuncWidget_Monitor1));
         QVERIFY(m_page);
         QVERIFY(splitBy(kCells));
+        // What earlier classes of a whole run left open on the page closes first.
+        for (int i = 0; i < kCells; ++i)
+            if (cellOf(m_page, i)->isPlaying())
+                m_page->onStopVideo(m_page->display()->firstWindow() + i);
+        QVERIFY(waitRunningEvents(
+            [&] {
+                for (int i = 0; i < kCells; ++i)
+                    if (cellOf(m_page, i)->isPlaying())
+                        return false;
+                return true;
+            },
+            kPictureWaitMs));
         CVideoWnd* grid = m_page->display()->grid();
-        grid->slot_setActiveWnd(grid->wndAt(0));
+        // The cell the next channel opens in, made active as a click makes it.
+        auto openIn = [&](int i) {
+            grid->slot_setActiveWnd(grid->wndAt(i));
+            m_page->onActiveWnd(i);
+        };
+        openIn(0);
         m_page->onPlayDevice(m_yard, 1);
-        grid->slot_setActiveWnd(grid->wndAt(4));
+        openIn(4);
         m_page->onRealPlay(m_gate, 0, 1, 1);
-        grid->slot_setActiveWnd(grid->wndAt(kStaying));
+        openIn(kStaying);
         m_page->onRealPlay(m_lobby, 0, 1, 1);
         QVERIFY2(waitRunningEvents(
                      [&] {
