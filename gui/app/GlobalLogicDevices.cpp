@@ -137,6 +137,10 @@ int CGlobalLogic::removeDevice(long device)
     const int read = Pelko_Client_GetDeviceInfo(device, &info);
     if (read <= 0)
         return read;
+    // Its channels close wherever they play (windows of pages not made yet included) while the
+    // library still knows the device, and no window waits for it any more: a device that is gone
+    // leaves no stream behind, and no window is reopened for it.
+    stopDevice(device);
     const int result = Pelko_Client_RemoveDevice(device);
     if (result >= 0)
         emit deviceRemoved(info);

@@ -204,6 +204,23 @@ void CDisplayWidget::onCloseVideo(int window)
     m_grid->setWndSound(handle, false);
 }
 
+void CDisplayWidget::onDeviceRemoved(const Pelko_DeviceInfo& device)
+{
+    if (device.ID <= 0)
+        return;
+    const QMap<void*, CVideoWidget*> cells = m_grid->wndMap();
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        const int tag = m_grid->wndChannel(it.key());
+        if (tag <= 0 || (tag & 0xFFFFFF) != (device.ID & 0xFFFFFF))
+            continue;
+        const int window = m_firstWindow + m_grid->indexOfWnd(it.key());
+        CGlobalLogic::instance()->stopPreviewByWnd(window);
+        // Empty at once, not only when the library's answer comes: nothing of the device is left
+        // in the cell (its tool strip, its last picture) to act on.
+        onCloseVideo(window);
+    }
+}
+
 // ---- cell buttons, colour and sound ----------------------------------------------------------
 
 void CDisplayWidget::onVideoOpration(void* wnd, Btn_Type_EX button)

@@ -4,6 +4,7 @@
 // the channels the library already plays in them, follows the facade's open and close answers,
 // and turns the cells' buttons, menu, zoom rectangle, PTZ button, colour panel and full screen
 // into facade calls or signals for the page around it. It never opens a stream itself.
+#include "gui/app/PelkoMetaTypes.h"
 #include "gui/liveview/VideoTypes.h"
 
 #include <QPoint>
@@ -80,6 +81,9 @@ public slots:
     int getWindowMode() const;
     void onOpenVideo(int window, long tag);
     void onCloseVideo(int window);
+    // A device removed from the client: every cell that shows one of its channels is closed
+    // through the library and empties.
+    void onDeviceRemoved(const Pelko_DeviceInfo& device);
     void onVideoOpration(void* wnd, Btn_Type_EX button);
     void onColorChanged(int brightness, int contrast, int saturation, int hue);
     void onActiveWnd(int index);

@@ -133,6 +133,7 @@ CRealPlayWidget::CRealPlayWidget(QWidget* parent, int firstWindow)
     m_logic = logic;
     connect(logic, &CGlobalLogic::showVideoRsp, m_display, &CDisplayWidget::onOpenVideo);
     connect(logic, &CGlobalLogic::closeVideoRsp, m_display, &CDisplayWidget::onCloseVideo);
+    connect(logic, &CGlobalLogic::deviceRemoved, m_display, &CDisplayWidget::onDeviceRemoved);
     connect(logic, &CGlobalLogic::resolutionChanged, m_display, &CDisplayWidget::changeRealResolution);
     connect(logic, &CGlobalLogic::updateRecordStatus, this, &CRealPlayWidget::onUpdateRecordStatus);
     connect(m_tree, &CDeviceTreeWidget::doubleClickedView, this, &CRealPlayWidget::onPlayView);

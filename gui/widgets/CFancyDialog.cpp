@@ -45,6 +45,9 @@ CFancyDialog::CFancyDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::F
 
 CFancyDialog::~CFancyDialog()
 {
+    // Its window is no child of the dialog: the dialog stops watching it before it goes, so the
+    // window's last events never reach a dialog half gone.
+    m_window->removeEventFilter(this);
     delete m_window;
 }
 

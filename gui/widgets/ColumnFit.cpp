@@ -15,7 +15,7 @@
 namespace kit {
 
 ColumnFit::ColumnFit(QTableView* table, QList<int> narrowable)
-    : QObject(table), m_table(table), m_narrowable(std::move(narrowable))
+    : QObject(table), m_table(table), m_viewport(table->viewport()), m_narrowable(std::move(narrowable))
 {
     QHeaderView* header = table->horizontalHeader();
     header->setStretchLastSection(false);
@@ -84,19 +84,20 @@ void ColumnFit::schedule()
 
 bool ColumnFit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && m_viewport.is(watched) && m_table.get())
         schedule();
     return QObject::eventFilter(watched, event);
 }
 
 void ColumnFit::fit()
 {
-    QAbstractItemModel* model = m_table->model();
+    QTableView* table = m_table.get();
+    QAbstractItemModel* model = table ? table->model() : nullptr;
     if (m_fitting || !model)
         return;
     m_fitting = true;
-    QHeaderView* header = m_table->horizontalHeader();
-    const int room = m_table->viewport()->width();
+    QHeaderView* header = table->horizontalHeader();
+    const int room = table->viewport()->width();
 
     struct Column
     {
@@ -109,14 +110,14 @@ void ColumnFit::fit()
     int fixed = 0;
     int wanted = 0;
     for (int c = 0; c < model->columnCount(); ++c) {
-        if (m_table->isColumnHidden(c))
+        if (table->isColumnHidden(c))
             continue;
         if (header->sectionResizeMode(c) == QHeaderView::Fixed) {
-            fixed += m_table->columnWidth(c);
+            fixed += table->columnWidth(c);
             continue;
         }
-        const int need = ColumnFit::need(m_table, c);
-        const int least = m_narrowable.contains(c) ? titleWidth(m_table, c) : need;
+        const int need = ColumnFit::need(table, c);
+        const int least = m_narrowable.contains(c) ? titleWidth(table, c) : need;
         columns.append({c, need, std::min(least, need)});
         wanted += need;
     }
@@ -169,8 +170,8 @@ void ColumnFit::fit()
     for (const Column& column : columns) {
         if (header->sectionResizeMode(column.index) != QHeaderView::Interactive)
             header->setSectionResizeMode(column.index, QHeaderView::Interactive);
-        if (m_table->columnWidth(column.index) != column.width)
-            m_table->setColumnWidth(column.index, column.width);
+        if (table->columnWidth(column.index) != column.width)
+            table->setColumnWidth(column.index, column.width);
     }
     m_fitting = false;
 }

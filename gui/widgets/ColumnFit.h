@@ -7,10 +7,11 @@
 //   tool tip); only when even that is too wide does the table scroll sideways.
 // Columns of the Fixed resize mode keep the width they have. The fit runs again whenever the
 // viewport changes size and after the model's rows or texts change.
+#include "gui/widgets/Watched.h"
+
 #include <QList>
 #include <QObject>
-
-class QTableView;
+#include <QTableView>
 
 namespace kit {
 
@@ -33,7 +34,10 @@ protected:
 private:
     void schedule();
 
-    QTableView* m_table;
+    // The table goes before this fitter does (it is the table's child): its viewport's last
+    // events come while the table is being destroyed.
+    Watched<QTableView> m_table;
+    Watched<QWidget> m_viewport;
     QList<int> m_narrowable;
     bool m_fitting = false;
     bool m_scheduled = false;

@@ -1,10 +1,11 @@
 #include "gui/widgets/EnterPresses.h"
 
+#include "gui/widgets/Watched.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -21,7 +22,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_dialog || event->type() != QEvent::KeyPress)
+        // The dialog's last events come while it is being destroyed: nothing is pressed then.
+        if (event->type() != QEvent::KeyPress || !m_dialog.is(watched) || !m_dialog.get())
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
@@ -31,7 +33,7 @@ protected:
             return false;
         QAbstractButton* button = focusedButton();
         if (!button)
-            button = m_default;
+            button = m_default.get();
         if (!button || !button->isEnabled() || !button->isVisible())
             return false;
         button->click();
@@ -42,15 +44,15 @@ private:
     QAbstractButton* focusedButton() const
     {
         QWidget* focus = QApplication::focusWidget();
-        if (!focus || focus->window() != m_dialog.data())
+        if (!focus || !m_dialog.is(focus->window()))
             return nullptr;
         if (qobject_cast<QToolButton*>(focus) || qobject_cast<QPushButton*>(focus))
             return static_cast<QAbstractButton*>(focus);
         return nullptr;
     }
 
-    QPointer<QDialog> m_dialog;
-    QPointer<QAbstractButton> m_default;
+    kit::Watched<QDialog> m_dialog;
+    kit::Watched<QAbstractButton> m_default;
 };
 
 } // namespace
