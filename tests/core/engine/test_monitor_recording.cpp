@@ -296,6 +296,8 @@ TEST_F(LocalRecording, AStoppedWindowReportsItsPlayerRecordingOnlyWhenTheStopAsk
     ASSERT_EQ(Pelko_Client_StopPreviewByWnd(1), 1);
     ASSERT_TRUE(waitUntil(
         [] { return !Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 1).empty(); }));
+    // Reported once the files are closed, which runs apart from the window's stop.
+    EXPECT_TRUE(waitUntil([&] { return reportedOf(1).size() == 2; }));
     EXPECT_EQ(reportedOf(1), QStringList({QStringLiteral("h264"), QStringLiteral("h264")}));
 
     // Stopped with every live window (as a tour does), without asking for the recording: only the
@@ -303,6 +305,7 @@ TEST_F(LocalRecording, AStoppedWindowReportsItsPlayerRecordingOnlyWhenTheStopAsk
     preview->stopAllPreview();
     ASSERT_TRUE(waitUntil(
         [] { return !Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_CLOSED, 2).empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !reportedOf(2).empty(); }));
     EXPECT_EQ(reportedOf(2), QStringList({QStringLiteral("h264")}));
     EXPECT_EQ(
         QDir(QStringLiteral("%1/3").arg(m_root)).entryList({QStringLiteral("*.h264")}, QDir::Files).size(),
