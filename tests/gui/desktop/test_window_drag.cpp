@@ -14,6 +14,7 @@
 #include "tests/gui/desktop/DesktopTest.h"
 
 #include <QCursor>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -29,6 +30,7 @@ class TestWindowsMoveOnlyByADrag : public QObject
 
     CTarvoMainWidget* m_window = nullptr;
     long m_gate = 0;
+    QPointer<QToolButton> m_periodSetting;
 
     static QString placeText(const QRect& place)
     {
@@ -59,18 +61,22 @@ class TestWindowsMoveOnlyByADrag : public QObject
     }
 
     // A spot of the window, at place on the screen, that a press moves it by and that lies on the
-    // screen with room for a drag by `by`: the nearest one to preferred along its row; null when
-    // the row has none.
+    // screen with room for a drag by `by`: the nearest one to preferred, in its row or the nearest
+    // row that has one; (-1, -1) when there is none.
     static QPoint spotOnScreen(const QRect& place, const QRect& screen, QPoint preferred, QPoint by,
                                const std::function<bool(QPoint)>& movesAt)
     {
         const QRect room = screen.adjusted(2, 2, -2, -2);
-        for (int step = 0; step < place.width(); step += 2) {
-            for (const int x : {preferred.x() - step, preferred.x() + step}) {
-                const QPoint local(x, preferred.y());
-                const QPoint global = place.topLeft() + local;
-                if (movesAt(local) && room.contains(global) && room.contains(global + by))
-                    return local;
+        for (int rows = 0; rows < place.height(); rows += 2) {
+            for (const int y : {preferred.y() - rows, preferred.y() + rows}) {
+                for (int step = 0; step < place.width(); step += 2) {
+                    for (const int x : {preferred.x() - step, preferred.x() + step}) {
+                        const QPoint local(x, y);
+                        const QPoint global = place.topLeft() + local;
+                        if (room.contains(global) && room.contains(global + by) && movesAt(local))
+                            return local;
+                    }
+                }
             }
         }
         return QPoint(-1, -1);
@@ -317,20 +323,28 @@ private slots:
                 strip->freeBand(strip->width()).translated(strip->mapTo(m_window, QPoint(0, 0)));
             dragPastTheEdgeAndBack(
                 m_window, free.center(), edge, [&](QPoint local) { return free.contains(local); }, &problems);
-        } else {
-            CDeviceConfigWidget* config =
-                openDeviceConfigPage(m_window, m_gate, CDeviceConfigPanel::GroupAlarm, 23);
-            QVERIFY(config);
-            CVDMotionDetect* motion = nullptr;
+            // Back in the middle of the screen for what follows, which a bare server leaves off it.
+            const QPoint middle = kit::centredIn(m_window->screen()->geometry(), m_window->size());
+            m_window->move(middle);
             QVERIFY(waitRunningEvents(
-                [&] {
-                    auto* page = qobject_cast<CVideoDetectConfig*>(config->currentPage());
-                    motion = page ? page->motionPage() : nullptr;
-                    return motion && motion->isVisible() && motion->recordLoaded();
-                },
-                kWaitMs));
-            auto* setting = motion->findChild<QToolButton*>(QStringLiteral("toolButtonPeriodSetting"));
-            QVERIFY(setting);
+                [&] { return pelko::test::screenGeometry(xid(m_window)).topLeft() == middle; }, kWaitMs));
+        } else {
+            // The motion page stays open from one row to the next.
+            if (!m_periodSetting || !m_periodSetting->isVisible()) {
+                CDeviceConfigWidget* config =
+                    openDeviceConfigPage(m_window, m_gate, CDeviceConfigPanel::GroupAlarm, 23);
+                QVERIFY(config);
+                CVDMotionDetect* motion = nullptr;
+                QVERIFY(waitRunningEvents(
+                    [&] {
+                        auto* page = qobject_cast<CVideoDetectConfig*>(config->currentPage());
+                        motion = page ? page->motionPage() : nullptr;
+                        return motion && motion->isVisible() && motion->recordLoaded();
+                    },
+                    kWaitMs));
+                m_periodSetting = motion->findChild<QToolButton*>(QStringLiteral("toolButtonPeriodSetting"));
+                QVERIFY(m_periodSetting);
+            }
             WhenShown period([] { return static_cast<QWidget*>(shown<CAlarmPeriod>()); },
                              [&](QWidget* w) {
                                  auto* d = static_cast<CAlarmPeriod*>(w);
@@ -340,9 +354,8 @@ private slots:
                                      [d](QPoint local) { return d->movesAt(local); }, &problems);
                                  d->reject();
                              });
-            click(setting);
+            click(m_periodSetting);
             QVERIFY(waitRunningEvents([&] { return period.done(); }, kWaitMs * 4));
-            click(config->currentPage()->findChild<QToolButton*>(QStringLiteral("toolButtonCancel")));
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
