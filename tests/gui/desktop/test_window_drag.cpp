@@ -60,11 +60,11 @@ class TestWindowsMoveOnlyByADrag : public QObject
         return last;
     }
 
-    // A spot of the window, at place on the screen, that a press moves it by and that lies on the
-    // screen with room for a drag by `by`: the nearest one to preferred, in its row or the nearest
-    // row that has one; (-1, -1) when there is none.
-    static QPoint spotOnScreen(const QRect& place, const QRect& screen, QPoint preferred, QPoint by,
-                               const std::function<bool(QPoint)>& movesAt)
+    // A spot of the window, at place on the screen, that a press moves it by and that the screen
+    // shows of it (no panel of the manager over it), with room for a drag by `by`: the nearest one to
+    // preferred, in its row or the nearest row that has one; (-1, -1) when there is none.
+    static QPoint spotOnScreen(quint32 id, const QRect& place, const QRect& screen, QPoint preferred,
+                               QPoint by, const std::function<bool(QPoint)>& movesAt)
     {
         const QRect room = screen.adjusted(2, 2, -2, -2);
         for (int rows = 0; rows < place.height(); rows += 2) {
@@ -73,7 +73,8 @@ class TestWindowsMoveOnlyByADrag : public QObject
                     for (const int x : {preferred.x() - step, preferred.x() + step}) {
                         const QPoint local(x, y);
                         const QPoint global = place.topLeft() + local;
-                        if (room.contains(global) && room.contains(global + by) && movesAt(local))
+                        if (room.contains(global) && room.contains(global + by) && movesAt(local) &&
+                            pelko::test::windowSeenAt(global) == id)
                             return local;
                     }
                 }
@@ -108,7 +109,7 @@ class TestWindowsMoveOnlyByADrag : public QObject
         const QRect stopped = settledPlace(window);
 
         const QPoint by = -edge * 300;
-        const QPoint spot = spotOnScreen(stopped, screen, preferred, by, movesAt);
+        const QPoint spot = spotOnScreen(xid(window), stopped, screen, preferred, by, movesAt);
         if (spot.x() < 0) {
             *problems += QStringLiteral("Stopped at %1, the window has no spot to drag it by on the screen. ")
                              .arg(placeText(stopped));
