@@ -2,6 +2,7 @@
 
 #include "gui/app/Skin.h"
 #include "gui/widgets/CTitleBar.h"
+#include "gui/widgets/PanelStacking.h"
 #include "gui/widgets/ScreenPlacement.h"
 
 #include <QAction>
@@ -133,7 +134,8 @@ CColorControlWidget::CColorControlWidget(QWidget* parent) : QFrame(parent)
     connect(m_btnDefalut, &QToolButton::clicked, this, &CColorControlWidget::onDefault);
     connect(m_btnSetDefalut, &QToolButton::clicked, this, &CColorControlWidget::onSetDefault);
 
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // In front of the window whose picture it adjusts, whatever the user clicks there.
+    kit::keepPanelWithItsWindow(this);
     resize(200, 100);
     m_btnSetDefalut->hide();
     m_emit = true;

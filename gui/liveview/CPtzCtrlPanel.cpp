@@ -4,6 +4,7 @@
 #include "gui/liveview/CColorControlWidget.h"
 #include "gui/liveview/CPointTourDialog.h"
 #include "gui/widgets/CTitleBar.h"
+#include "gui/widgets/PanelStacking.h"
 #include "gui/widgets/ScreenPlacement.h"
 
 #include <QComboBox>
@@ -309,7 +310,8 @@ CPtzCtrlPanel::CPtzCtrlPanel(QWidget* parent) : QDialog(parent)
     connect(m_cruiseDialog, &CPointTourDialog::cruiseControl, this, &CPtzCtrlPanel::cruiseControl);
 
     setObjectName(QStringLiteral("PtzCtrlPanel"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // In front of the window whose camera it steers, whatever the user clicks there.
+    kit::keepPanelWithItsWindow(this);
     resize(200, 100);
 
     connect(m_pad, &CPTZButtons::clicked, this, &CPtzCtrlPanel::ptzContral);

@@ -11,6 +11,8 @@
 #include "gui/tvwall/TvWallDialogs.h"
 #include "gui/widgets/CDrawerBox.h"
 #include "gui/widgets/CMessageBox.h"
+#include "gui/widgets/ScreenPlacement.h"
+#include "gui/widgets/ServerWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -369,9 +371,29 @@ void CDecCofingPanel::onShowDecoderDisplay(long decId)
     if (!m_pDisplayBox) {
         m_pDisplayBox = new CDecoderDisplayBox(this);
         m_pDisplayBox->resize(800, 600);
-        m_pDisplayBox->move(m_view->mapToGlobal(QPoint(0, 0)));
     }
+    // It opens beside the trees the user drags cameras from, never over them; shown already, it
+    // stays where the user has it.
+    if (!m_pDisplayBox->isVisible())
+        m_pDisplayBox->move(besideTheTrees(m_pDisplayBox->size()));
     m_pDisplayBox->setVisible(m_pDisplayBox->showDecoder(decId));
+}
+
+QPoint CDecCofingPanel::besideTheTrees(const QSize& size) const
+{
+    // Where the trees are on the screen: from where the server has the page's window.
+    const QPoint window = kit::placeOnServer(this->window());
+    const QRect trees(window + m_drawer->mapTo(this->window(), QPoint(0, 0)), m_drawer->size());
+    const int top = window.y() + m_view->mapTo(this->window(), QPoint(0, 0)).y();
+    // Right of the trees, over the wall; else left of them; else as far from them as the screen
+    // allows.
+    const QRect right = kit::fitOnScreen(QRect(QPoint(trees.right() + 1, top), size));
+    if (!right.intersects(trees))
+        return right.topLeft();
+    const QRect left = kit::fitOnScreen(QRect(QPoint(trees.left() - size.width(), top), size));
+    if (!left.intersects(trees))
+        return left.topLeft();
+    return right.topLeft();
 }
 
 void CDecCofingPanel::onShowDigiChlCfg(long decId)

@@ -72,6 +72,8 @@ private:
     void showButtons(bool editing);
     // The selector's entry of the scheme; -1 when it has none.
     int entryOf(const sPreProgram* scheme) const;
+    // Where a decoder preview of size opens: beside the trees, whole on the screen.
+    QPoint besideTheTrees(const QSize& size) const;
 
     CDrawerBox* m_drawer = nullptr;
     QLabel* m_lbScheme = nullptr;

@@ -11,6 +11,7 @@
 #include "gui/tvwall/ModelRows.h"
 #include "gui/widgets/CTitleBar.h"
 #include "gui/widgets/FancyMessageBox.h"
+#include "gui/widgets/PanelStacking.h"
 
 #include <QCheckBox>
 #include <QDropEvent>
@@ -58,11 +59,11 @@ template <size_t N> void copyField(char (&field)[N], const char* text)
 } // namespace
 
 CDecoderDisplayBox::CDecoderDisplayBox(QWidget* parent)
-    // A tool window of the program, not a window of its own: every window manager keeps it over
-    // the main window it belongs to (and out of the taskbar) while the user works in the page's
-    // trees to drag cameras onto it.
     : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint), m_pDigitChnCfg(new DIGIT_CHANNEL_CONFIG_INFO{})
 {
+    // A panel of the window the page is in, not a window of its own: kept over that window, and
+    // out of the taskbar, while the user works in the page's trees to drag cameras onto it.
+    kit::keepPanelWithItsWindow(this);
     setObjectName(QStringLiteral("CDecoderDisplayBox"));
     setStyleSheet(QStringLiteral("CDecoderDisplayBox{border:1px solid black;}"));
     auto* grid = new QGridLayout(this);

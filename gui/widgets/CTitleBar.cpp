@@ -1,6 +1,7 @@
 #include "gui/widgets/CTitleBar.h"
 
 #include "gui/widgets/KitEnvironment.h"
+#include "gui/widgets/ServerWindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -94,8 +95,11 @@ void CTitleBar::mousePressEvent(QMouseEvent* event)
     m_dragging = true;
     m_moving = false;
     if (m_window) {
-        m_windowX = m_window->pos().x();
-        m_windowY = m_window->pos().y();
+        // From where the server has the window, not where the program last asked it to be: a
+        // manager may have stopped the last drag at the screen's edge, or moved the window itself.
+        const QPoint at = kit::placeOnServer(m_window);
+        m_windowX = at.x();
+        m_windowY = at.y();
     }
     const QPoint global = event->globalPosition().toPoint();
     m_mouseX = global.x();

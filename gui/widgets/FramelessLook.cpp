@@ -1,5 +1,7 @@
 #include "gui/widgets/FramelessLook.h"
 
+#include "gui/widgets/ServerWindow.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -63,7 +65,9 @@ bool CaptionDrag::press(QMouseEvent* event)
     m_pressed = true;
     m_moving = false;
     m_pressAt = event->globalPosition().toPoint();
-    m_pressOffset = m_pressAt - m_window->pos();
+    // From where the server has the window, not where the program last asked it to be: a manager
+    // may have stopped the last drag at the screen's edge, or moved the window itself.
+    m_pressOffset = m_pressAt - placeOnServer(m_window);
     return true;
 }
 

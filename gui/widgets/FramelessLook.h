@@ -19,6 +19,8 @@ QBitmap roundedMask(const QSize& size, int radius);
 // moves the window itself rather than handing the drag to the window manager: a manager handed a
 // move after the button is already up (a quick click the program read late) keeps the window on
 // the pointer until the next click, and the click meant for a button ends the move instead.
+// The window follows from where the X server has it at the press (kit::placeOnServer), which a
+// manager that stopped the last move at the screen's edge may not have told the program.
 // Attached to the window once; it watches the mouse events that reach the window itself and takes
 // only a press that may start a move.
 class CaptionDrag : public QObject

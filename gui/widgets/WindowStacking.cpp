@@ -1,6 +1,8 @@
 #include "gui/widgets/WindowStacking.h"
 
 #include "gui/widgets/KitEnvironment.h"
+#include "gui/widgets/PanelStacking.h"
+#include "gui/widgets/ServerWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -176,10 +178,11 @@ protected:
             auto* w = static_cast<QWidget*>(watched);
             if (isDialog(w))
                 event->type() == QEvent::Show ? own(w) : handBack(w, false);
-            // A window of its own that the program closes (full-screen video left, a panel closed)
-            // hands the keyboard on as a dialog does; one the manager hides (minimised) does not.
+            // A window of its own or a panel that the program closes (full-screen video left, a
+            // panel closed) hands the keyboard on as a dialog does; one the manager hides
+            // (minimised) does not.
             else if (event->type() == QEvent::Hide && !event->spontaneous() && w->isWindow() &&
-                     w->windowType() == Qt::Window && mayOwn(w))
+                     ((w->windowType() == Qt::Window && mayOwn(w)) || isPanel(w)))
                 handBack(w, true);
         }
         return QObject::eventFilter(watched, event);
@@ -273,7 +276,7 @@ protected:
             else if (window->isTopLevel() && window->isExposed() && managed(window) &&
                      !window->property(kChecked).toBool()) {
                 window->setProperty(kChecked, true);
-                tellThePlace(window);
+                clientPlaceOnServer(window);
             }
         }
         return QObject::eventFilter(watched, event);
@@ -286,45 +289,6 @@ private:
         const Qt::WindowType type = window->type();
         return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop &&
                !(window->flags() & Qt::BypassWindowManagerHint) && window->handle();
-    }
-
-    static void tellThePlace(QWindow* window)
-    {
-        xcb_connection_t* connection = xcbConnection();
-        if (!connection)
-            return;
-        const auto id = xcb_window_t(window->winId());
-        xcb_get_geometry_reply_t* size =
-            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
-        // The place on the window's own screen: a display may have several, each with its root,
-        // and the program may run on any of them.
-        xcb_translate_coordinates_reply_t* place =
-            size ? xcb_translate_coordinates_reply(
-                       connection, xcb_translate_coordinates(connection, id, size->root, 0, 0), nullptr)
-                 : nullptr;
-        if (size && place && place->same_screen) {
-            const qreal ratio = window->devicePixelRatio();
-            const QPoint held = (QPointF(window->position()) * ratio).toPoint();
-            if (held != QPoint(place->dst_x, place->dst_y)) {
-                xcb_configure_notify_event_t notice{};
-                notice.response_type = XCB_CONFIGURE_NOTIFY;
-                notice.event = id;
-                notice.window = id;
-                notice.above_sibling = XCB_NONE;
-                notice.x = place->dst_x;
-                notice.y = place->dst_y;
-                notice.width = size->width;
-                notice.height = size->height;
-                notice.border_width = size->border_width;
-                // With no event mask the event goes to the window's own client alone, not to the
-                // manager, which watches the window too.
-                xcb_send_event(connection, 0, id, XCB_EVENT_MASK_NO_EVENT,
-                               reinterpret_cast<const char*>(&notice));
-                xcb_flush(connection);
-            }
-        }
-        std::free(size);
-        std::free(place);
     }
 
     // Set on a window once its place has been read, until it hides.

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -661,6 +662,29 @@ bool isMaximisedByManager(quint32 window)
         h = h || s == horz;
     }
     return v && h;
+}
+
+int taskbarEntries()
+{
+    std::vector<xcb_window_t> pending = childrenOf(root());
+    while (!pending.empty()) {
+        const xcb_window_t w = pending.back();
+        pending.pop_back();
+        auto name = reply(xcb_get_property_reply(
+            connection(), xcb_get_property(connection(), 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64),
+            nullptr));
+        const std::string text =
+            name ? std::string(static_cast<const char*>(xcb_get_property_value(name.get())),
+                               size_t(xcb_get_property_value_length(name.get())))
+                 : std::string();
+        if (text == "TaskPane") {
+            const std::vector<xcb_window_t> entries = childrenOf(w);
+            return int(std::count_if(entries.begin(), entries.end(), viewable));
+        }
+        const std::vector<xcb_window_t> more = childrenOf(w);
+        pending.insert(pending.end(), more.begin(), more.end());
+    }
+    return -1;
 }
 
 ScreenPixels grabScreen()

@@ -88,6 +88,11 @@ void typeText(const QString& latin1Text);
 void requestMaximised(quint32 window, bool maximised);
 bool isMaximisedByManager(quint32 window);
 
+// How many entries the window manager's taskbar shows, read from the server: icewm's taskbar
+// has an X window of its own for each entry (the children of its "TaskPane"). -1 when no such
+// taskbar is on the screen.
+int taskbarEntries();
+
 // The server's idea of the screen's pixels (the root window), as a user sees them.
 struct ScreenPixels
 {

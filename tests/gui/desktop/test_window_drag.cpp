@@ -1,7 +1,8 @@
 // Windows the program moves by an empty spot or by its own title bar, as a user meets them: a quick
 // click there (one the program reads after the button is up, as a busy program does), the pointer
 // then taken elsewhere. The window must stay where it was until a drag moves it, and the next click
-// must reach the button it is meant for. The alarm period dialog of the motion detection page, and
+// must reach the button it is meant for. A drag past an edge of the screen, which a window manager
+// may stop short, and the drag after it. The alarm period dialog of the motion detection page, and
 // the main window's tab strip.
 #include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/remoteconfig/CDeviceConfigPanel.h"
@@ -9,12 +10,16 @@
 #include "gui/remoteconfig/alarm/CAlarmPeriod.h"
 #include "gui/remoteconfig/alarm/CVideoDetectConfig.h"
 #include "gui/shell/CMainTabBar.h"
+#include "gui/widgets/ScreenPlacement.h"
 #include "tests/gui/desktop/DesktopTest.h"
 
+#include <QCursor>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <functional>
 
 using namespace desktoptest;
 using pelko::test::waitRunningEvents;
@@ -25,6 +30,7 @@ class TestWindowsMoveOnlyByADrag : public QObject
 
     CTarvoMainWidget* m_window = nullptr;
     long m_gate = 0;
+    QPointer<QToolButton> m_periodSetting;
 
     static QString placeText(const QRect& place)
     {
@@ -33,6 +39,96 @@ class TestWindowsMoveOnlyByADrag : public QObject
             .arg(place.y())
             .arg(place.width())
             .arg(place.height());
+    }
+
+    static QString pointText(const QPoint& p) { return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()); }
+
+    // Where the server has the window once it has stopped moving: the same place read twice a
+    // double-click time apart (so the next press is no double click either).
+    static QRect settledPlace(const QWidget* window)
+    {
+        QRect last = pelko::test::screenGeometry(xid(window));
+        waitRunningEvents(
+            [&] {
+                QTest::qWait(QApplication::doubleClickInterval() + 50);
+                const QRect now = pelko::test::screenGeometry(xid(window));
+                const bool same = now == last;
+                last = now;
+                return same;
+            },
+            kWaitMs);
+        return last;
+    }
+
+    // A spot of the window, at place on the screen, that a press moves it by and that the screen
+    // shows of it (no panel of the manager over it), with room for a drag by `by`: the nearest one to
+    // preferred, in its row or the nearest row that has one; (-1, -1) when there is none.
+    static QPoint spotOnScreen(quint32 id, const QRect& place, const QRect& screen, QPoint preferred,
+                               QPoint by, const std::function<bool(QPoint)>& movesAt)
+    {
+        const QRect room = screen.adjusted(2, 2, -2, -2);
+        for (int rows = 0; rows < place.height(); rows += 2) {
+            for (const int y : {preferred.y() - rows, preferred.y() + rows}) {
+                for (int step = 0; step < place.width(); step += 2) {
+                    for (const int x : {preferred.x() - step, preferred.x() + step}) {
+                        const QPoint local(x, y);
+                        const QPoint global = place.topLeft() + local;
+                        if (room.contains(global) && room.contains(global + by) && movesAt(local) &&
+                            pelko::test::windowSeenAt(global) == id)
+                            return local;
+                    }
+                }
+            }
+        }
+        return QPoint(-1, -1);
+    }
+
+    // The window is put in the middle of the screen, dragged by a spot it moves by until the
+    // pointer stands on the screen's edge (edge: -1 left or top, 1 right or bottom, 0 neither),
+    // then dragged 300 pixels back from where the server has it: it goes those 300 pixels, with the
+    // pointer where it took the window.
+    static void dragPastTheEdgeAndBack(QWidget* window, QPoint preferred, QPoint edge,
+                                       const std::function<bool(QPoint)>& movesAt, QString* problems)
+    {
+        const QRect screen = window->screen()->geometry();
+        const QPoint middle = kit::centredIn(screen, window->size());
+        window->move(middle);
+        if (!waitRunningEvents([&] { return pelko::test::screenGeometry(xid(window)).topLeft() == middle; },
+                               kWaitMs)) {
+            *problems += QStringLiteral("The window did not go to the middle of the screen: %1. ")
+                             .arg(pelko::test::describeWindow(xid(window)));
+            return;
+        }
+        const QPoint from = middle + preferred;
+        const auto toward = [&](int direction, int here, int low, int high) {
+            return direction < 0 ? low : direction > 0 ? high : here;
+        };
+        const QPoint to(toward(edge.x(), from.x(), screen.left(), screen.right()),
+                        toward(edge.y(), from.y(), screen.top(), screen.bottom()));
+        pelko::test::dragAndDrop(from, to);
+        const QRect stopped = settledPlace(window);
+
+        const QPoint by = -edge * 300;
+        const QPoint spot = spotOnScreen(xid(window), stopped, screen, preferred, by, movesAt);
+        if (spot.x() < 0) {
+            *problems += QStringLiteral("Stopped at %1, the window has no spot to drag it by on the screen. ")
+                             .arg(placeText(stopped));
+            return;
+        }
+        const QPoint pressed = stopped.topLeft() + spot;
+        pelko::test::dragAndDrop(pressed, pressed + by);
+        const QRect after = settledPlace(window);
+        const QPoint pointer = QCursor::pos();
+        // The hand rests within a pixel of where it lets go.
+        const QPoint moved = after.topLeft() - stopped.topLeft();
+        const QPoint held = pointer - after.topLeft();
+        if (std::abs(moved.x() - by.x()) > 1 || std::abs(moved.y() - by.y()) > 1 ||
+            std::abs(held.x() - spot.x()) > 1 || std::abs(held.y() - spot.y()) > 1)
+            *problems +=
+                QStringLiteral("Dragged from %1 to %2 it stopped at %3; a drag by %4 from there then "
+                               "moved it by %5 to %6, the pointer at %7 of it, not %8. ")
+                    .arg(pointText(from), pointText(to), placeText(stopped), pointText(by), pointText(moved),
+                         placeText(after), pointText(held), pointText(spot));
     }
 
 private slots:
@@ -186,6 +282,83 @@ private slots:
         }
         if (strip->isMaximized() != wasMaximised)
             strip->onMaxNormal();
+    }
+
+    // A drag toward each edge of the screen and its corner, past it, then a drag of 300 pixels
+    // back: the main window by its tab strip's free band, the motion page's period dialog by an
+    // empty spot. A manager may stop a window at the edge with all of it on the screen (icewm, kwin)
+    // or let it go past (openbox); the next drag goes from where the window is either way.
+    void theNextDragGoesFromWhereTheWindowStopped_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QPoint>("edge");
+        const struct
+        {
+            const char* name;
+            QPoint edge;
+        } edges[] = {{"left", QPoint(-1, 0)},
+                     {"right", QPoint(1, 0)},
+                     {"top", QPoint(0, -1)},
+                     {"bottom", QPoint(0, 1)},
+                     {"bottom right corner", QPoint(1, 1)}};
+        for (const bool dialog : {false, true}) {
+            for (const auto& e : edges)
+                QTest::addRow("%s, %s", dialog ? "period dialog" : "main window", e.name) << dialog << e.edge;
+        }
+    }
+
+    void theNextDragGoesFromWhereTheWindowStopped()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(QPoint, edge);
+        QString problems;
+        if (!dialog) {
+            QVERIFY(goHome(m_window));
+            CMainTabBar* strip = m_window->tabBar();
+            if (strip->isMaximized())
+                strip->onMaxNormal();
+            QVERIFY(waitRunningEvents([&] { return !strip->isMaximized() && !m_window->isMaximized(); },
+                                      kWaitMs));
+            // The strip's free band, in the window's own coordinates.
+            const QRect free =
+                strip->freeBand(strip->width()).translated(strip->mapTo(m_window, QPoint(0, 0)));
+            dragPastTheEdgeAndBack(
+                m_window, free.center(), edge, [&](QPoint local) { return free.contains(local); }, &problems);
+            // Back in the middle of the screen for what follows, which a bare server leaves off it.
+            const QPoint middle = kit::centredIn(m_window->screen()->geometry(), m_window->size());
+            m_window->move(middle);
+            QVERIFY(waitRunningEvents(
+                [&] { return pelko::test::screenGeometry(xid(m_window)).topLeft() == middle; }, kWaitMs));
+        } else {
+            // The motion page stays open from one row to the next.
+            if (!m_periodSetting || !m_periodSetting->isVisible()) {
+                CDeviceConfigWidget* config =
+                    openDeviceConfigPage(m_window, m_gate, CDeviceConfigPanel::GroupAlarm, 23);
+                QVERIFY(config);
+                CVDMotionDetect* motion = nullptr;
+                QVERIFY(waitRunningEvents(
+                    [&] {
+                        auto* page = qobject_cast<CVideoDetectConfig*>(config->currentPage());
+                        motion = page ? page->motionPage() : nullptr;
+                        return motion && motion->isVisible() && motion->recordLoaded();
+                    },
+                    kWaitMs));
+                m_periodSetting = motion->findChild<QToolButton*>(QStringLiteral("toolButtonPeriodSetting"));
+                QVERIFY(m_periodSetting);
+            }
+            WhenShown period([] { return static_cast<QWidget*>(shown<CAlarmPeriod>()); },
+                             [&](QWidget* w) {
+                                 auto* d = static_cast<CAlarmPeriod*>(w);
+                                 // Below the time line, between the two buttons.
+                                 dragPastTheEdgeAndBack(
+                                     d, QPoint(392, 590), edge,
+                                     [d](QPoint local) { return d->movesAt(local); }, &problems);
+                                 d->reject();
+                             });
+            click(m_periodSetting);
+            QVERIFY(waitRunningEvents([&] { return period.done(); }, kWaitMs * 4));
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 };
 
