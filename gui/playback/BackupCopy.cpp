@@ -20,12 +20,10 @@
 namespace backupcopy {
 namespace {
 
-bool copyDatabase(const QString& source, const QString& target)
+// Writes a consistent copy of the SQLite database source into the file temporary (which is
+// there already, empty), read-only on the source; whether the copy was written.
+bool vacuumInto(const QString& source, const QString& temporary)
 {
-    // SQLite writes into an empty file that is there already, and keeps its owner-only mode.
-    const QString temporary = pelko::makePrivateTemporary(pelko::backupfolder::temporaryTemplate(target));
-    if (temporary.isEmpty())
-        return false;
     const QString connection = QStringLiteral("backup-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool done = false;
     {
@@ -42,6 +40,16 @@ bool copyDatabase(const QString& source, const QString& target)
         }
     }
     QSqlDatabase::removeDatabase(connection);
+    return done;
+}
+
+bool copyDatabase(const QString& source, const QString& target)
+{
+    // SQLite writes into an empty file that is there already, and keeps its owner-only mode.
+    const QString temporary = pelko::makePrivateTemporary(pelko::backupfolder::temporaryTemplate(target));
+    if (temporary.isEmpty())
+        return false;
+    bool done = vacuumInto(source, temporary);
     if (done)
         done =
             std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0;
@@ -134,22 +142,7 @@ QString stageCopy(const QString& source, const QString& target)
         return {};
     bool done = false;
     if (isSqliteFile(source)) {
-        const QString connection =
-            QStringLiteral("backup-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(source);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (db.open()) {
-                QSqlQuery query(db);
-                done = query.prepare(QStringLiteral("VACUUM INTO ?"));
-                query.addBindValue(temporary);
-                done = done && query.exec();
-                query.finish();
-                db.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(connection);
+        done = vacuumInto(source, temporary);
     } else {
         // The copy lands on the temporary: a copy of its own beside it is renamed onto it.
         done = pelko::copyPrivateFile(source, temporary, pelko::backupfolder::temporaryTemplate(target));

@@ -101,37 +101,16 @@ int openFolderOn(int parentFd, const std::string& name, const Entry& looked, uin
     return fd;
 }
 
-// Looks through the folder fd for anything that keeps it from being removed whole: a mount, or a
-// name that cannot be looked at. Nothing is changed.
-Outcome survey(int fd, const std::string& where, uint64_t mount)
+// What a walk over a folder does with what it finds.
+enum class Walk
 {
-    std::vector<std::string> names;
-    if (!namesIn(fd, &names))
-        return outcome(Why::Failed, where, errno);
-    for (const std::string& name : names) {
-        const std::string path = where + "/" + name;
-        const Entry entry = look(fd, name.c_str());
-        if (!entry.found) {
-            if (entry.error == ENOENT)
-                continue;
-            return outcome(Why::Failed, path, entry.error);
-        }
-        if (entry.mount != mount || entry.mountRoot)
-            return outcome(Why::MountInside, path);
-        if (!S_ISDIR(entry.mode))
-            continue;
-        Folder inside(openFolderOn(fd, name, entry, mount));
-        if (inside.fd < 0)
-            return outcome(errno == EXDEV ? Why::MountInside : Why::Failed, path, errno);
-        const Outcome below = survey(inside.fd, path, mount);
-        if (!below.ok())
-            return below;
-    }
-    return outcome(Why::Removed, where);
-}
+    Survey, // only looks: nothing is changed
+    Remove, // removes each name once what lies below it is gone
+};
 
-// Removes what the folder fd holds, never entering another mount.
-Outcome empty(int fd, const std::string& where, uint64_t mount)
+// Walks the folder fd, never entering another mount. A mount, or a name that cannot be looked
+// at, stops the walk; with Walk::Remove each name is removed on the way back up.
+Outcome walk(int fd, const std::string& where, uint64_t mount, Walk how)
 {
     std::vector<std::string> names;
     if (!namesIn(fd, &names))
@@ -150,11 +129,12 @@ Outcome empty(int fd, const std::string& where, uint64_t mount)
             Folder inside(openFolderOn(fd, name, entry, mount));
             if (inside.fd < 0)
                 return outcome(errno == EXDEV ? Why::MountInside : Why::Failed, path, errno);
-            const Outcome below = empty(inside.fd, path, mount);
+            const Outcome below = walk(inside.fd, path, mount, how);
             if (!below.ok())
                 return below;
         }
-        if (::unlinkat(fd, name.c_str(), S_ISDIR(entry.mode) ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT)
+        if (how == Walk::Remove &&
+            ::unlinkat(fd, name.c_str(), S_ISDIR(entry.mode) ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT)
             return outcome(errno == EBUSY ? Why::Mount : Why::Failed, path, errno);
     }
     return outcome(Why::Removed, where);
@@ -353,10 +333,10 @@ Outcome removeTree(int dirFd, const std::string& name, const Entry* expected)
     if (folder.fd < 0)
         return outcome(errno == EXDEV ? Why::Changed : Why::Failed, name, errno);
     // All or nothing: a mount anywhere inside keeps the whole folder as it is.
-    const Outcome looked = survey(folder.fd, name, top.mount);
+    const Outcome looked = walk(folder.fd, name, top.mount, Walk::Survey);
     if (!looked.ok())
         return looked;
-    const Outcome emptied = empty(folder.fd, name, top.mount);
+    const Outcome emptied = walk(folder.fd, name, top.mount, Walk::Remove);
     if (!emptied.ok())
         return emptied;
     const Entry still = look(dirFd, name.c_str());

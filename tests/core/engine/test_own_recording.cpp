@@ -147,6 +147,22 @@ protected:
         return id;
     }
 
+    // Starts the device's main stream into the window and waits until the window has it open.
+    static ::testing::AssertionResult showing(int device, int window)
+    {
+        if (Pelko_Client_StartPreview(device, window, 0, 0, 0) != 1)
+            return ::testing::AssertionFailure() << "window " << window << " refused the preview";
+        if (!waitOpened(window))
+            return ::testing::AssertionFailure() << "window " << window << " did not open its stream";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Starts the plan's recording of the window into the folder root.
+    static void recordByPlan(int window, const QString& root)
+    {
+        CPreviewHandle::instance()->startPlanRecord(window, root.toLocal8Bit().constData());
+    }
+
     QStringList filesIn(const QString& directory, const QString& pattern) const
     {
         QStringList out;
@@ -213,8 +229,7 @@ protected:
 TEST_F(OwnRecording, ALocalRecordingIsAnAviFileIndexedWhenItEnds)
 {
     const int gate = startOnline(kGate);
-    ASSERT_EQ(Pelko_Client_StartPreview(gate, 1, 0, 0, 0), 1);
-    ASSERT_TRUE(waitOpened(1));
+    ASSERT_TRUE(showing(gate, 1));
     const QByteArray root = m_root.toLocal8Bit();
     CPreviewHandle::instance()->startPlanRecord(1, root.constData());
     ASSERT_TRUE(waitUntil(
@@ -246,10 +261,9 @@ TEST_F(OwnRecording, ALocalRecordingIsAnAviFileIndexedWhenItEnds)
 TEST_F(OwnRecording, AnH265CameraIsRecordedRawUnderTheH265Name)
 {
     const int dome = startOnline(kDome);
-    ASSERT_EQ(Pelko_Client_StartPreview(dome, 2, 0, 0, 0), 1);
-    ASSERT_TRUE(waitOpened(2));
+    ASSERT_TRUE(showing(dome, 2));
     const QString byHand = m_root + QStringLiteral("ByHand");
-    CPreviewHandle::instance()->startPlanRecord(2, m_root.toLocal8Bit().constData());
+    recordByPlan(2, m_root);
     ASSERT_EQ(Pelko_Client_StartManualRecord(2, 0, byHand.toLocal8Bit().constData()), 1);
     const QStringList folders = {m_root + QStringLiteral("3"), byHand + QStringLiteral("/3")};
     ASSERT_TRUE(waitUntil(
@@ -281,8 +295,7 @@ TEST_F(OwnRecording, AnAllDayPlanRecordsSplitsAtThePackageTimeAndStopsOnFullDisk
     periods.planMs = 500;
     CRecordMdl::setPeriods(periods);
     const int gate = startOnline(kGate);
-    ASSERT_EQ(Pelko_Client_StartPreview(gate, 3, 0, 0, 0), 1);
-    ASSERT_TRUE(waitOpened(3));
+    ASSERT_TRUE(showing(gate, 3));
 
     RecordPlanEntry plan = defaultRecordPlanEntry(3);
     plan.Enable = 1;
@@ -338,8 +351,7 @@ TEST_F(OwnRecording, ARecordingWhoseDiskFillsUpEndsSaysWhyAndStaysPlayable)
     periods.planMs = 500;
     CRecordMdl::setPeriods(periods);
     const int gate = startOnline(kGate);
-    ASSERT_EQ(Pelko_Client_StartPreview(gate, 3, 0, 0, 0), 1);
-    ASSERT_TRUE(waitOpened(3));
+    ASSERT_TRUE(showing(gate, 3));
     const QString folder = m_root + QStringLiteral("Records/4");
     // A 1 MB disk of its own under the window's folder, which the recording fills by itself; the
     // record disk above it keeps reporting room.
@@ -417,11 +429,10 @@ TEST_F(OwnRecording, ARecordingWhoseDiskFillsUpEndsSaysWhyAndStaysPlayable)
 TEST_F(OwnRecording, ARecordingWhoseFileCannotBeMadeIsToldNotShownOn)
 {
     const int gate = startOnline(kGate);
-    ASSERT_EQ(Pelko_Client_StartPreview(gate, 1, 0, 0, 0), 1);
-    ASSERT_TRUE(waitOpened(1));
+    ASSERT_TRUE(showing(gate, 1));
     FaultyFolder folder(m_root + QStringLiteral("/2"), FaultyFolder::Kind::ReadOnly);
     ASSERT_TRUE(folder.failing());
-    CPreviewHandle::instance()->startPlanRecord(1, m_root.toLocal8Bit().constData());
+    recordByPlan(1, m_root);
     ASSERT_TRUE(waitUntil(
         [] { return !Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 1).empty(); },
         10s));
@@ -439,8 +450,7 @@ TEST_F(OwnRecording, ARecordingWhoseFileCannotBeMadeIsToldNotShownOn)
 TEST_F(OwnRecording, ARecordingByHandWhoseDiskFillsUpEndsSaysWhyAndStaysPlayable)
 {
     const int gate = startOnline(kGate);
-    ASSERT_EQ(Pelko_Client_StartPreview(gate, 2, 0, 0, 0), 1);
-    ASSERT_TRUE(waitOpened(2));
+    ASSERT_TRUE(showing(gate, 2));
     const QString root = m_root + QStringLiteral("ByHand");
     const QString folder = root + QStringLiteral("/3");
     FaultyFolder disk(folder, FaultyFolder::Kind::Full, false);
@@ -487,8 +497,7 @@ TEST_F(OwnRecording, ARecordingByHandWhoseDiskFillsUpEndsSaysWhyAndStaysPlayable
 TEST_F(OwnRecording, TheLookForUnfinishedRecordingsByHandHoldsNeitherTheRecordingNorTheLiveView)
 {
     const int gate = startOnline(kGate);
-    ASSERT_EQ(Pelko_Client_StartPreview(gate, 2, 0, 0, 0), 1);
-    ASSERT_TRUE(waitOpened(2));
+    ASSERT_TRUE(showing(gate, 2));
     const QString root = m_root + QStringLiteral("ByHandLook");
     const QString folder = root + QStringLiteral("/3");
     ASSERT_TRUE(QDir(root).removeRecursively());
@@ -540,7 +549,7 @@ TEST_F(OwnRecording, ASlowDiskHoldsUpNoWindowsLiveVideo)
     ASSERT_TRUE(waitOpened(1));
     ASSERT_TRUE(waitOpened(2));
     HeldDisk disk;
-    CPreviewHandle::instance()->startPlanRecord(1, m_root.toLocal8Bit().constData());
+    recordByPlan(1, m_root);
     // The recording's first header is on its way to the disk, which holds it.
     ASSERT_TRUE(waitUntil([] { return HeldDisk::pushes() > 0; }, 10s));
     const uint64_t recorded = decoded(PELKO_PLAYER_FAMILY_DUNMO, 1);
@@ -559,9 +568,8 @@ TEST_F(OwnRecording, ASlowDiskHoldsUpNoWindowsLiveVideo)
 TEST_F(OwnRecording, ARecordingWhoseStopCannotBeWrittenIsToldAsAFullDisk)
 {
     const int gate = startOnline(kGate);
-    ASSERT_EQ(Pelko_Client_StartPreview(gate, 1, 0, 0, 0), 1);
-    ASSERT_TRUE(waitOpened(1));
-    CPreviewHandle::instance()->startPlanRecord(1, m_root.toLocal8Bit().constData());
+    ASSERT_TRUE(showing(gate, 1));
+    recordByPlan(1, m_root);
     const QString folder = m_root + QStringLiteral("2");
     ASSERT_TRUE(waitUntil([&] { return holdsOneGrownRecording(folder); }, 10s));
     const QString file = filesIn(folder, QStringLiteral("*.avi")).at(0);
@@ -599,10 +607,9 @@ class WholeRecordingListed : public OwnRecording, public ::testing::WithParamInt
 TEST_P(WholeRecordingListed, ARecordingWhoseRowTheIndexRefusedIsListedAtTheNextStart)
 {
     const int gate = startOnline(kGate);
-    ASSERT_EQ(Pelko_Client_StartPreview(gate, 1, 0, 0, 0), 1);
-    ASSERT_TRUE(waitOpened(1));
+    ASSERT_TRUE(showing(gate, 1));
     const QString records = m_root + QStringLiteral("Records");
-    CPreviewHandle::instance()->startPlanRecord(1, records.toLocal8Bit().constData());
+    recordByPlan(1, records);
     const QString folder = records + QStringLiteral("/2");
     ASSERT_TRUE(waitUntil([&] { return holdsOneGrownRecording(folder); }, 10s));
     const QString file = filesIn(folder, QStringLiteral("*.avi")).at(0);
@@ -668,8 +675,8 @@ TEST_F(OwnRecording, AStopOnASlowDiskHoldsUpNoLiveVideoAndNoOtherStop)
     ASSERT_EQ(Pelko_Client_StartPreview(gate, 2, 1, 0, 0), 1);
     ASSERT_TRUE(waitOpened(1));
     ASSERT_TRUE(waitOpened(2));
-    CPreviewHandle::instance()->startPlanRecord(1, m_root.toLocal8Bit().constData());
-    CPreviewHandle::instance()->startPlanRecord(2, m_root.toLocal8Bit().constData());
+    recordByPlan(1, m_root);
+    recordByPlan(2, m_root);
     ASSERT_TRUE(waitUntil(
         [&] {
             return holdsOneGrownRecording(m_root + QStringLiteral("2")) &&

@@ -3,6 +3,7 @@
 // stream that cannot go into the AVI file and is recorded raw instead. Also the private frame
 // headers that the frame-header exports write.
 #include "AviProbe.h"
+#include "IndexFrames.h"
 #include "MediaFixture.h"
 #include "PelkoClient.h"
 #include "core/media/AviWriter.h"
@@ -289,24 +290,16 @@ TEST_F(AviRecording, TheIndexSpillsToItsSideFileEveryThirtyThousandChunks)
     const std::string file = path("long.avi");
     CAviWriter* writer = CAviWriter::open(file.c_str());
     ASSERT_NE(writer, nullptr);
-    AviFrameInfo key;
-    key.type = pelko::media::kAviFrameVideo;
-    key.subType = 0;
-    AviFrameInfo other = key;
-    other.subType = 1;
-    const std::vector<uint8_t> keyFrame =
-        clips::withPrivateHeader({std::vector<uint8_t>(9, 0x11), true}, 352, 288);
-    const std::vector<uint8_t> frame =
-        clips::withPrivateHeader({std::vector<uint8_t>(10, 0x22), false}, 352, 288);
-    ASSERT_EQ(CAviWriter::writeFrame(writer, keyFrame.data(), int(keyFrame.size()), key), 0);
+    const IndexFrames frames;
+    ASSERT_EQ(frames.writeKey(writer), 0);
     for (size_t n = 1; n < CAviWriter::kIndexEntries; ++n)
-        ASSERT_EQ(CAviWriter::writeFrame(writer, frame.data(), int(frame.size()), other), 0);
+        ASSERT_EQ(frames.writeOther(writer), 0);
     struct stat st
     {
     };
     ASSERT_EQ(::stat((file + ".idx").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 480000);
-    ASSERT_EQ(CAviWriter::writeFrame(writer, frame.data(), int(frame.size()), other), 0);
+    ASSERT_EQ(frames.writeOther(writer), 0);
     ASSERT_EQ(CAviWriter::close(writer), 0);
     EXPECT_FALSE(exists(file + ".idx"));
 

@@ -3,6 +3,7 @@
 // the system's error, while it runs and at its stop alike. Its file is a new one of its own, not
 // handed to programs the process starts; and a recording killed at any step of its stop leaves a
 // file that the next start's repair finishes and lists.
+#include "IndexFrames.h"
 #include "MediaFixture.h"
 #include "core/engine/CutRecordings.h"
 #include "core/media/AviRepair.h"
@@ -347,20 +348,11 @@ TEST_F(MediaTest, ARecordingWithoutItsWritersThreadEndsAsAFailedWrite)
 // through (nor the file it leads to), and the side file goes with a close that fails.
 TEST_F(MediaTest, TheIndexSideFileIsTheWritersOwnAndGoesWithAFailedClose)
 {
-    using pelko::media::AviFrameInfo;
-    AviFrameInfo key;
-    key.type = pelko::media::kAviFrameVideo;
-    key.subType = 0;
-    AviFrameInfo other = key;
-    other.subType = 1;
-    const std::vector<uint8_t> keyFrame =
-        clips::withPrivateHeader({std::vector<uint8_t>(9, 0x11), true}, 352, 288);
-    const std::vector<uint8_t> frame =
-        clips::withPrivateHeader({std::vector<uint8_t>(10, 0x22), false}, 352, 288);
+    const IndexFrames frames;
     const auto writeSpill = [&](CAviWriter* writer) {
-        CAviWriter::writeFrame(writer, keyFrame.data(), int(keyFrame.size()), key);
+        frames.writeKey(writer);
         for (size_t n = 1; n <= CAviWriter::kIndexEntries; ++n)
-            CAviWriter::writeFrame(writer, frame.data(), int(frame.size()), other);
+            frames.writeOther(writer);
     };
 
     // A link at the side file's name, put there while the recording runs.

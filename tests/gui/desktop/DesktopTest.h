@@ -6,7 +6,11 @@
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
+#include "gui/liveview/CDisplayWidget.h"
 #include "gui/liveview/CMonitorWidget.h"
+#include "gui/liveview/CRealPlayWidget.h"
+#include "gui/liveview/CVideoWidget.h"
+#include "gui/liveview/CVideoWnd.h"
 #include "gui/remoteconfig/CDeviceConfigPanel.h"
 #include "gui/remoteconfig/CDeviceConfigWidget.h"
 #include "gui/shell/CHomeWidget.h"
@@ -39,6 +43,15 @@ struct Registration
 };
 
 constexpr int kWaitMs = 15000;
+// How soon a playing cell shows a picture of its channel.
+constexpr int kPictureWaitMs = 20000;
+
+// The live page's cell at position i of its grid.
+inline CVideoWidget* cellOf(CRealPlayWidget* page, int i)
+{
+    CVideoWnd* grid = page->display()->grid();
+    return grid->widgetByWnd(grid->wndAt(i));
+}
 
 inline CTarvoMainWidget* mainWindow()
 {

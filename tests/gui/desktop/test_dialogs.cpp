@@ -206,6 +206,19 @@ class TestDialogsInFront : public QObject
     CTarvoMainWidget* m_window = nullptr;
     long m_lobby = 0;
 
+    // The device manager, opened from the home page.
+    CDeviceManagerWidget* deviceManagerPage()
+    {
+        return qobject_cast<CDeviceManagerWidget*>(openPage(m_window, FuncWidget_DeviceManager));
+    }
+
+    // The main window has the keyboard back (checked last in a test: a failure ends it).
+    void mainWindowHasTheKeysBack()
+    {
+        QString back;
+        QVERIFY2(takesTheKeys(m_window, &back), qPrintable(back));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -231,8 +244,7 @@ private slots:
         QVERIFY2(waitRunningEvents([&] { return check.done(); }, kWaitMs * 2), "the dialog never came up");
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         // Back in the main window, which has the keys again.
-        QString back;
-        QVERIFY2(takesTheKeys(m_window, &back), qPrintable(back));
+        mainWindowHasTheKeysBack();
     }
 
     // A user who closes a dialog and at once clicks the bare desktop, which the manager takes as
@@ -268,15 +280,14 @@ private slots:
                                 .arg(windowText(pelko::test::activeWindow()))));
         QVERIFY(QApplication::activeWindow() == nullptr);
         m_window->activateWindow();
-        QString back;
-        QVERIFY2(takesTheKeys(m_window, &back), qPrintable(back));
+        mainWindowHasTheKeysBack();
     }
 
     // Device manager > Add, its vendor list opened and closed, the dialog cancelled and opened
     // again: one of its fields has the keyboard, and what the user types lands there.
     void addDeviceHasTheKeyboardAgainAfterItsVendorList()
     {
-        auto* page = qobject_cast<CDeviceManagerWidget*>(openPage(m_window, FuncWidget_DeviceManager));
+        auto* page = deviceManagerPage();
         QVERIFY(page);
         QString problems;
         WhenShown first(
@@ -326,8 +337,7 @@ private slots:
         QVERIFY2(waitRunningEvents([&] { return second.done(); }, kWaitMs * 2), "the dialog never came up");
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QVERIFY2(typedInto.contains(QLatin1String("Qz7")), qPrintable(typedInto));
-        QString back;
-        QVERIFY2(takesTheKeys(m_window, &back), qPrintable(back));
+        mainWindowHasTheKeysBack();
     }
 
     // Live page > Save View, a name typed and Enter: the dialog saves the view under that name
@@ -357,8 +367,7 @@ private slots:
         QVERIFY2(waitRunningEvents([&] { return enter.done(); }, kWaitMs * 2), "the dialog never came up");
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QCOMPARE(saved, QStringList{QStringLiteral("Hall by day")});
-        QString back;
-        QVERIFY2(takesTheKeys(m_window, &back), qPrintable(back));
+        mainWindowHasTheKeysBack();
     }
 
     // Device manager > Add: a device typed (its name, then its address in the field clicked),
@@ -366,7 +375,7 @@ private slots:
     // and what the user types next is its name.
     void saveAndContinueLeavesTheKeyboardInTheName()
     {
-        auto* page = qobject_cast<CDeviceManagerWidget*>(openPage(m_window, FuncWidget_DeviceManager));
+        auto* page = deviceManagerPage();
         QVERIFY(page);
         QString problems;
         QString name, address;
@@ -416,8 +425,7 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QCOMPARE(name, QStringLiteral("Qz8"));
         QCOMPARE(address, QString());
-        QString back;
-        QVERIFY2(takesTheKeys(m_window, &back), qPrintable(back));
+        mainWindowHasTheKeysBack();
     }
 
     // Storage page > Disk Manager > a partition > Partition > Enter: the question comes up in

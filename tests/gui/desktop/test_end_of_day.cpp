@@ -34,19 +34,12 @@ using pelko::test::waitRunningEvents;
 namespace {
 
 constexpr quint32 kReturn = 0xff0d;
-constexpr int kPictureWaitMs = 20000;
 constexpr int kCells = 9;
 // Cells 0-3: the recorder "Yard"; 4: the camera "Gate" (both in the group removed); 5: "Lobby",
 // which stays.
 constexpr int kRemovedCells = 5;
 constexpr int kStaying = 5;
 const QString kGroup = QStringLiteral("Evening");
-
-CVideoWidget* cellOf(CRealPlayWidget* page, int i)
-{
-    CVideoWnd* grid = page->display()->grid();
-    return grid->widgetByWnd(grid->wndAt(i));
-}
 
 long groupNamed(const QString& name)
 {

@@ -30,18 +30,10 @@ namespace {
 
 constexpr quint32 kEscape = 0xff1b;
 constexpr int kCells = 4;
-// The recorder's channels come up in a cell each; a picture shows within moments.
-constexpr int kPictureWaitMs = 20000;
 // A restart that takes a while, and how soon after the device's return its cells move again: a
 // user notices a picture that stands still for a second; this allows for a loaded machine.
 constexpr int kRestartMs = 17000;
 constexpr int kBackWithinMs = 10000;
-
-CVideoWidget* cellOf(CRealPlayWidget* page, int i)
-{
-    CVideoWnd* grid = page->display()->grid();
-    return grid->widgetByWnd(grid->wndAt(i));
-}
 
 quint32 frameId(CVideoWidget* cell)
 {

@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QTest>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace shelltest {
@@ -32,6 +33,23 @@ struct Registration
 inline const char* adminPassword()
 {
     return "plume-test-4";
+}
+
+// The shell tests' device world: the recorder "Door" (two channels at 127.0.0.41, cloud serial
+// a3f1c0de11220041), and with withCloudAccount the cloud account "watcher" that lists it.
+inline std::string doorWorld(bool withCloudAccount)
+{
+    std::string world = R"({
+  "settings": { "failDelayMs": 5, "lanSearchDelayMs": 5 },
+  "devices": [
+    { "id": 1, "name": "Door", "vendor": 0, "loginType": 0, "address": "127.0.0.41", "port": 34567,
+      "cloudSerial": "a3f1c0de11220041", "mac": "00:12:31:a0:00:41", "analogChannels": 2,
+      "users": [ { "name": "admin", "password": "" } ] }
+  ])";
+    if (withCloudAccount)
+        world += R"(,
+  "cloudAccounts": [ { "name": "watcher", "password": "watch123", "devices": [ "a3f1c0de11220041" ] } ])";
+    return world + "\n}";
 }
 
 // Writes a file of the application directory.

@@ -26,20 +26,6 @@ std::vector<Factory>& registry()
 }
 } // namespace shelltest
 
-namespace {
-
-const char* const kWorld = R"({
-  "settings": { "failDelayMs": 5, "lanSearchDelayMs": 5 },
-  "devices": [
-    { "id": 1, "name": "Door", "vendor": 0, "loginType": 0, "address": "127.0.0.41", "port": 34567,
-      "cloudSerial": "a3f1c0de11220041", "mac": "00:12:31:a0:00:41", "analogChannels": 2,
-      "users": [ { "name": "admin", "password": "" } ] }
-  ],
-  "cloudAccounts": [ { "name": "watcher", "password": "watch123", "devices": [ "a3f1c0de11220041" ] } ]
-})";
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QTemporaryDir appDir(QDir::tempPath() + "/pelko-shell-XXXXXX");
@@ -60,7 +46,8 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     registerAreaPages();
-    if (!shelltest::writeAppFile(QStringLiteral("world.json"), kWorld) ||
+    if (!shelltest::writeAppFile(QStringLiteral("world.json"),
+                                 QByteArray::fromStdString(shelltest::doorWorld(true))) ||
         !shelltest::writeAppFile(QStringLiteral("config.ini"),
                                  QByteArray("[Secrets]\ndefaultAdminPassword=") + shelltest::adminPassword() +
                                      "\n[Timing]\nMainWindowSearch=20\n"))

@@ -36,15 +36,6 @@ using pelko::test::waitRunningEvents;
 
 constexpr int kWaitMs = 20000;
 
-const char* const kDoorWorld = R"({
-  "settings": { "failDelayMs": 5, "lanSearchDelayMs": 5 },
-  "devices": [
-    { "id": 1, "name": "Door", "vendor": 0, "loginType": 0, "address": "127.0.0.41", "port": 34567,
-      "cloudSerial": "a3f1c0de11220041", "mac": "00:12:31:a0:00:41", "analogChannels": 2,
-      "users": [ { "name": "admin", "password": "" } ] }
-  ]
-})";
-
 // The view's channels: window 0 shows channel 1, window 3 channel 0; the others nothing.
 struct Cell
 {
@@ -141,7 +132,7 @@ private slots:
     void initTestCase()
     {
         std::string error;
-        QVERIFY2(devsim::World::instance().loadJson(kDoorWorld, {}, &error), error.c_str());
+        QVERIFY2(devsim::World::instance().loadJson(shelltest::doorWorld(false), {}, &error), error.c_str());
         shelltest::loginAdminAutomatically();
     }
 

@@ -279,6 +279,18 @@ class TestStartup : public QObject
         }
     }
 
+    // The administrator's user folder, which the restores below write.
+    static QString adminFolder() { return appDirectory() + QStringLiteral("/data/users/admin"); }
+
+    // A restore of backup into user (both prepared afresh) started and held at phase.
+    static std::unique_ptr<PausedRestore> restoreHeldAt(const QString& backup, const QString& user,
+                                                        const QString& phase, bool withoutExchange = false)
+    {
+        prepareRestore(backup, user);
+        return std::make_unique<PausedRestore>(QStringLiteral(PELKO_MOVAKO_PATH), QStringList{backup, user},
+                                               phase, withoutExchange);
+    }
+
     static QByteArray settingsOf(const QString& user)
     {
         QFile file(user + QStringLiteral("/config.ini"));
@@ -571,7 +583,7 @@ private slots:
     {
         QTemporaryDir backup;
         QVERIFY(backup.isValid());
-        const QString user = appDirectory() + QStringLiteral("/data/users/admin");
+        const QString user = adminFolder();
         QVERIFY(QDir().mkpath(user));
         QProcess stillRunning;
         stillRunning.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
@@ -621,7 +633,7 @@ private slots:
     {
         QTemporaryDir backup;
         QVERIFY(backup.isValid());
-        const QString user = appDirectory() + QStringLiteral("/data/users/admin");
+        const QString user = adminFolder();
         QVERIFY(QDir().mkpath(user));
         QFile big(backup.path() + QStringLiteral("/config.ini"));
         QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(3 << 20));
@@ -650,7 +662,7 @@ private slots:
     {
         QTemporaryDir backup;
         QVERIFY(backup.isValid());
-        const QString user = appDirectory() + QStringLiteral("/data/users/admin");
+        const QString user = adminFolder();
         const struct
         {
             const char* phase;
@@ -694,12 +706,11 @@ private slots:
     {
         QTemporaryDir backup;
         QVERIFY(backup.isValid());
-        const QString user = appDirectory() + QStringLiteral("/data/users/admin");
-        prepareRestore(backup.path(), user);
+        const QString user = adminFolder();
         {
-            PausedRestore restore(QStringLiteral(PELKO_MOVAKO_PATH), {backup.path(), user},
-                                  QStringLiteral("staging"), false);
-            QVERIFY(restore.reached());
+            const std::unique_ptr<PausedRestore> restore =
+                restoreHeldAt(backup.path(), user, QStringLiteral("staging"));
+            QVERIFY(restore->reached());
             QStringList steps;
             const QStringList told = boxesAtStart({}, 200, &steps);
             QCOMPARE(told,
@@ -709,7 +720,7 @@ private slots:
                      qPrintable(steps.join(QLatin1Char(','))));
             QVERIFY2(!steps.contains(QStringLiteral("library initialised")),
                      qPrintable(steps.join(QLatin1Char(','))));
-            QCOMPARE(restore.resume(), 0);
+            QCOMPARE(restore->resume(), 0);
         }
         QCOMPARE(settingsOf(user), QByteArray("[New]\n"));
         QCOMPARE(boxesAtStart(),
@@ -781,7 +792,7 @@ private slots:
     {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        const QString user = appDirectory() + QStringLiteral("/data/users/admin");
+        const QString user = adminFolder();
         QVERIFY(QDir().mkpath(user));
         QFile settings(user + QStringLiteral("/config.ini"));
         QVERIFY(settings.open(QIODevice::WriteOnly));
@@ -833,7 +844,7 @@ private slots:
     {
         QTemporaryDir backup;
         QVERIFY(backup.isValid());
-        const QString user = appDirectory() + QStringLiteral("/data/users/admin");
+        const QString user = adminFolder();
         const QString arguments =
             QFileInfo(QStringLiteral(PELKO_MOVAKO_PATH)).absolutePath() + QStringLiteral("/movako-args.txt");
         const auto killAt = [](const QString& call, int when, const QString& path = {}) {
@@ -944,12 +955,11 @@ private slots:
     {
         QTemporaryDir backup;
         QVERIFY(backup.isValid());
-        const QString user = appDirectory() + QStringLiteral("/data/users/admin");
-        prepareRestore(backup.path(), user);
+        const QString user = adminFolder();
         {
-            PausedRestore restore(QStringLiteral(PELKO_MOVAKO_PATH), {backup.path(), user},
-                                  QStringLiteral("staging"), false);
-            QVERIFY(restore.reached());
+            const std::unique_ptr<PausedRestore> restore =
+                restoreHeldAt(backup.path(), user, QStringLiteral("staging"));
+            QVERIFY(restore->reached());
             QProcess tarvo;
             QVERIFY(startTarvoUntil(tarvo, "waiting for it to end"));
             ::kill(pid_t(tarvo.processId()), SIGTERM);
@@ -957,8 +967,8 @@ private slots:
             // Its own end, not the bound's signal; the restore still holds at its step.
             QCOMPARE(tarvo.exitStatus(), QProcess::NormalExit);
             QCOMPARE(tarvo.exitCode(), 0);
-            QVERIFY(::kill(restore.pid(), 0) == 0);
-            QCOMPARE(restore.resume(), 0);
+            QVERIFY(::kill(restore->pid(), 0) == 0);
+            QCOMPARE(restore->resume(), 0);
         }
         QVERIFY(QFile::exists(CBackupWidget::restoreDoneReportPath()));
         QProcess tarvo;
@@ -1120,7 +1130,7 @@ private slots:
     {
         shelltest::loginAdminAutomatically();
         setUserSetting(QStringLiteral("admin"), QStringLiteral("Monitor/ResumePreview"), true);
-        const QString user = appDirectory() + QStringLiteral("/data/users/admin");
+        const QString user = adminFolder();
         const QByteArray lastRun = "<preview><page PageNo=\"1\" WndCount=\"9\" Detach=\"0\" Actived=\"0\" />"
                                    "</preview>\n";
         QVERIFY(shelltest::writeAppFile(QStringLiteral("data/users/admin/preview.xml"), lastRun));
