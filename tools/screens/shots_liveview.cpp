@@ -247,11 +247,15 @@ void panelShots(ScreenBook& book, const QString& sheet)
     colour.setColorValues(80, 64, 50, 64);
     book.addWidget("liveview-colour-panel", "Colour panel (VideoColor) with brightness 80 and saturation 50",
                    &colour);
+    // The panels stay in front of whatever is shown after them, as a user's open panel does: each
+    // is closed once it is taken, so that it covers no later shot.
+    colour.hide();
 
     CPtzCtrlPanel ptz(nullptr);
     ptz.setStyleSheet(sheet);
     book.addWidget("liveview-ptz-panel", "PTZ panel: pad, zoom/iris/focus, speed 5, presets and cruise",
                    &ptz);
+    ptz.hide();
 
     CPointTourDialog cruise(nullptr);
     cruise.setStyleSheet(sheet);
