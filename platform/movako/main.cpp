@@ -494,7 +494,13 @@ int main(int argc, char** argv)
     // whose report could not be written) is told at the program's next start. Kept open to the end.
     const int askedNote = journaling::holdAskedNote(appDir);
     (void)askedNote;
-    std::FILE* log = std::fopen((ownFolder + "/movako-args.txt").c_str(), "w");
+    // Owner-only like all it writes: the arguments name the user's folders. A file left by an
+    // earlier run is made owner-only again.
+    const int logFd = ::open((ownFolder + "/movako-args.txt").c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::FILE* log = logFd >= 0 && ::fchmod(logFd, 0600) == 0 ? ::fdopen(logFd, "w") : nullptr;
+    if (!log && logFd >= 0)
+        ::close(logFd);
     if (log) {
         for (int i = 1; i < argc; ++i)
             std::fprintf(log, "%s\n", argv[i]);

@@ -158,8 +158,16 @@ TEST_F(MovakoTest, RestoresDataFilesAndMapPicturesAndRecordsItsArguments)
     write(backup() + "/maps/a.png", "png");
     write(backup() + "/maps/b.gif", "not a map picture");
     write(user() + "/devices.db", "db-old");
+    // The arguments name the user's folders: owner-only, also over a file an earlier run left open
+    // to all.
+    const QString args = programDir() + "/movako-args.txt";
+    write(args, "earlier");
+    ASSERT_EQ(::chmod(QFile::encodeName(args).constData(), 0644), 0);
 
     EXPECT_EQ(run({backup(), user()}), 0);
+    struct stat argsInfo = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(args).constData(), &argsInfo), 0);
+    EXPECT_EQ(argsInfo.st_mode & 07777, 0600u);
     EXPECT_EQ(read(user() + "/devices.db"), database("db-new"));
     EXPECT_EQ(read(user() + "/config.ini"), "ini-new");
     EXPECT_EQ(read(user() + "/map.xml"), "xml-new");
