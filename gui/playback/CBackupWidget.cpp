@@ -15,6 +15,7 @@
 #include "platform/backupfolder/RestoreJournal.h"
 #include "platform/fileguard/FileGuard.h"
 #include "platform/privatefiles/PrivateFiles.h"
+#include "platform/sweep/Sweep.h"
 
 #include "PelkoClient.h"
 
@@ -137,6 +138,18 @@ FolderKind folderKind(const QString& folder, QString* owner)
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     entries.removeOne(pelko::backupfolder::listFileName());
     return entries.isEmpty() ? FolderKind::Empty : FolderKind::Other;
+}
+
+// Removes a note or a report of the program's folder, walked down from that folder (a link goes as
+// a link); what stays is told in the error log.
+void removeFromProgramFolder(const QString& path)
+{
+    const QFileInfo file(path);
+    const pelko::sweep::Outcome removed =
+        pelko::sweep::Root(QFile::encodeName(file.absolutePath()).toStdString())
+            .removeFile(QFile::encodeName(file.fileName()).toStdString(), pelko::sweep::Take::AnyEntry);
+    if (!removed.ok())
+        qCWarning(lcTarvo).noquote() << "not removed:" << QString::fromStdString(removed.text());
 }
 
 } // namespace
@@ -354,7 +367,7 @@ bool CBackupWidget::reportInterruptedBackup(QWidget* parent)
     qCWarning(lcTarvo) << "a backup was stopped before it ended:" << folder;
     // A box closed by a request to end was not read: it is shown again at the next start.
     if (tellUnlessEnding([&] { CMessageBox::warning(parent, tr("Prompt"), text, tr("OK")); }))
-        QFile::remove(path);
+        removeFromProgramFolder(path);
     return true;
 }
 
@@ -390,7 +403,7 @@ bool CBackupWidget::reportRestore(QWidget* parent)
         told = true;
         const auto show = [&](const std::function<void()>& box) {
             if (tellUnlessEnding(box))
-                QFile::remove(path);
+                removeFromProgramFolder(path);
         };
         if (!read.loaded()) {
             qCWarning(lcTarvo) << "restore report" << path << "not read:" << read.reason;
@@ -547,7 +560,7 @@ void CBackupWidget::onDevicesExportClicked()
             *failed = backupcopy::writeBackup(userName, userDir, target, id);
         },
         [failed, note] {
-            QFile::remove(note);
+            removeFromProgramFolder(note);
             if (!failed->isEmpty()) {
                 showMessage(
                     tr("Backup failed: %1 could not be written").arg(QDir::toNativeSeparators(*failed)));

@@ -85,6 +85,9 @@ bool writeJournal(const RestoreJournal& journal);
 // followed, and a folder with a file system mounted anywhere inside (a binding of the same one too)
 // is left whole. False, with why (where and the reason) when given, when something stayed.
 bool removeOwnTree(const std::string& path, dev_t device, std::string* why = nullptr);
+// The report's line for the folder path that removeOwnTree left, for the why it gave: "could not
+// be removed" when nothing of it went, "partly removed" with what stays when it went part-way.
+std::string keptFolderLine(const std::string& path, const std::string& why);
 
 // Flushes a folder's entries to the disk.
 bool syncFolder(const std::string& path);

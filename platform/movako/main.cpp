@@ -673,7 +673,7 @@ int main(int argc, char** argv)
         std::vector<std::string> details{failed};
         const bool removed = journaling::removeOwnTree(stage, userInfo.st_dev, &why);
         if (!removed)
-            details.push_back(stage + " could not be removed (" + why + ")");
+            details.push_back(journaling::keptFolderLine(stage, why));
         const bool noted = removed || leave(why);
         // The journal goes once the restore is told: without the report the next start tells it.
         if (report("not staged", details) && noted)
@@ -693,7 +693,7 @@ int main(int argc, char** argv)
     pauseAt("removed");
     std::vector<std::string> details;
     if (!oldRemoved)
-        details.push_back(old + " could not be removed (" + why + ")");
+        details.push_back(journaling::keptFolderLine(old, why));
     const bool noted = oldRemoved || leave(why);
     // Without its report on the disk the journal stays, and the next start tells the restore done.
     if (report("done", details) && noted)

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -29,6 +30,7 @@
 #include <QToolButton>
 #include <QUuid>
 #include <algorithm>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -484,6 +486,58 @@ private slots:
         QVERIFY(!QFile::exists(stick + "/extra.xml"));
         QVERIFY(!QFile::exists(stick + "/maps/b.png"));
         QCOMPARE(read(older + "/old.xml"), QByteArray("<old/>"));
+    }
+
+    // A backup folder whose "maps" is a binding of (or a tmpfs over) the user's own pictures is not
+    // the backup's: the retired picture of the earlier backup is not removed through the mount, no
+    // mode is changed through it, and the backup says it failed.
+    void aBackupRemovesNothingThroughAMountAtMaps()
+    {
+        for (const bool tmpfs : {false, true}) {
+            const char* how = tmpfs ? "a tmpfs at maps" : "a binding of the user's pictures at maps";
+            QTemporaryDir dir;
+            fillUserFolder(dir.path() + "/outside.txt");
+            const QString user = loggedInUserFolder();
+            write(user + "/maps/floor.png", "floor png");
+            const QString target = dir.path() + "/backup";
+            QVERIFY(QDir().mkpath(target));
+            CBackupWidget page;
+            showPage(&page);
+            chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+            QVERIFY2(onlySucceeded(), how);
+            QVERIFY(backupFiles(target).contains("maps/floor.png"));
+            // The next backup retires maps/floor.png; meanwhile the user's own pictures are mounted
+            // at the backup's maps.
+            QVERIFY(QFile::remove(user + "/maps/floor.png"));
+            const QString pictures = dir.path() + "/pictures";
+            QVERIFY(QDir().mkpath(pictures));
+            write(pictures + "/floor.png", "the user's own floor plan");
+            QCOMPARE(::chmod(QFile::encodeName(pictures).constData(), 0755), 0);
+            const QByteArray maps = QFile::encodeName(target + "/maps");
+            const int mounted = tmpfs ? ::mount("tmpfs", maps.constData(), "tmpfs", 0, "size=1m,mode=0755")
+                                      : ::mount(QFile::encodeName(pictures).constData(), maps.constData(),
+                                                nullptr, MS_BIND, nullptr);
+            QVERIFY2(mounted == 0, how);
+            auto unmount = qScopeGuard([&] { ::umount2(maps.constData(), MNT_DETACH); });
+            if (tmpfs)
+                write(target + "/maps/floor.png", "the user's own floor plan");
+            pagetest::toasts().clear();
+            chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+            const auto toldFailed = [] {
+                const QStringList told = pagetest::toasts().all();
+                return std::any_of(told.begin(), told.end(),
+                                   [](const QString& text) { return text.startsWith("Backup failed"); });
+            };
+            QVERIFY2(pagetest::waitUntil(toldFailed), qPrintable(pagetest::toasts().all().join(" | ")));
+            QVERIFY2(!pagetest::toasts().contains("Backup data succeed"), how);
+            QCOMPARE(read(target + "/maps/floor.png"), QByteArray("the user's own floor plan"));
+            struct stat info = {};
+            QCOMPARE(::stat(maps.constData(), &info), 0);
+            QCOMPARE(info.st_mode & 07777, 0755u);
+            unmount.dismiss();
+            QCOMPARE(::umount2(maps.constData(), MNT_DETACH), 0);
+            QCOMPARE(read(pictures + "/floor.png"), QByteArray("the user's own floor plan"));
+        }
     }
 
     // A backup the restore program refuses one file of (here a link in place of a file the backup
