@@ -495,6 +495,7 @@ private slots:
     {
         for (const bool tmpfs : {false, true}) {
             const char* how = tmpfs ? "a tmpfs at maps" : "a binding of the user's pictures at maps";
+            pagetest::toasts().clear();
             QTemporaryDir dir;
             fillUserFolder(dir.path() + "/outside.txt");
             const QString user = loggedInUserFolder();
