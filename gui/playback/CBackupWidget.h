@@ -30,7 +30,8 @@ public:
     // it did, in the application folder.
     static QString restoreReportPath();
     static QString restoreDoneReportPath();
-    // At start-up: tells the user of each restore done, refused or stopped since the last run, and
+    // At start-up: tells the user of each restore done, refused or stopped since the last run, with
+    // every line of its report (each also written to the client log as a warning), and
     // forgets each report once its box was closed by the user (a request to end keeps it for the
     // next start); false when there was none. Only a report that is a regular file of the
     // program's user, under its one name, is read.
