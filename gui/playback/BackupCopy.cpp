@@ -72,10 +72,11 @@ bool copyDatabase(const QString& source, const QString& target)
     return done;
 }
 
-// Whether name is a temporary that a copy of an entry in scope leaves when it does not end.
+// Whether name is a temporary (or its database journal) that a copy of an entry in scope leaves
+// when it does not end.
 bool isTemporaryOf(const QString& prefix, const QString& name, const QSet<QString>& scope)
 {
-    const QString entry = pelko::backupfolder::temporaryEntry(prefix, name);
+    const QString entry = pelko::backupfolder::leftoverEntry(prefix, name);
     return !entry.isEmpty() && scope.contains(entry);
 }
 
@@ -199,15 +200,14 @@ QFileInfoList filesMatching(const QString& folder, const QStringList& patterns)
     return files;
 }
 
-// Writes the list into folder under a temporary, flushed, and renames it onto its name; the
-// folder is flushed too. The rename is the moment the list's backup is the folder's.
-bool commitList(const QString& folder, const pelko::backupfolder::BackupList& list)
+// Writes text into folder/name under a temporary only a backup makes, flushed, and renames it onto
+// its name; the folder is flushed too.
+bool commitFile(const QString& folder, const QString& name, const QByteArray& text)
 {
-    const QString path = folder + QLatin1Char('/') + pelko::backupfolder::listFileName();
+    const QString path = folder + QLatin1Char('/') + name;
     const QString temporary = pelko::makePrivateTemporary(pelko::backupfolder::temporaryTemplate(path));
     if (temporary.isEmpty())
         return false;
-    const QByteArray text = pelko::backupfolder::listText(list);
     QFile file(temporary);
     bool done = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() &&
                 file.flush() && ::fsync(file.handle()) == 0;
@@ -219,6 +219,13 @@ bool commitList(const QString& folder, const pelko::backupfolder::BackupList& li
         return false;
     }
     return syncFolder(folder);
+}
+
+// Writes the list into folder; the rename is the moment the list's backup, and its owner, are the
+// folder's.
+bool commitList(const QString& folder, const pelko::backupfolder::BackupList& list)
+{
+    return commitFile(folder, pelko::backupfolder::listFileName(), pelko::backupfolder::listText(list));
 }
 
 } // namespace
@@ -236,9 +243,12 @@ pelko::backupfolder::BackupList backupList(const QString& folder)
     return list;
 }
 
-QString writeBackup(const QString& userName, const QString& userDir, const QString& target, const QString& id)
+QString writeBackup(const QString& userName, const QString& userDir, const QString& target, const QString& id,
+                    bool* inPlace)
 {
     namespace backupfolder = pelko::backupfolder;
+    if (inPlace)
+        *inPlace = false;
     QList<QPair<QString, QString>> sources; // entry, the user's file
     // A name the list could not hold (a line end in it) is no backup file.
     for (const QFileInfo& file : filesMatching(userDir, dataPatterns())) {
@@ -261,13 +271,10 @@ QString writeBackup(const QString& userName, const QString& userDir, const QStri
             stillTheEarlierBackups << file.entry;
     }
     QString failed;
-    const QSet<QString> scope = earlier.allEntries() | written | QSet<QString>{backupfolder::listFileName()};
+    const QSet<QString> scope = earlier.allEntries() | written |
+                                QSet<QString>{backupfolder::listFileName(), backupfolder::markerFileName()};
     if (!removeBackupFiles(target, {}, scope - stillTheEarlierBackups, &failed))
         return failed;
-    // Whose backup this is: a restore takes it only for that user (or the administrator's).
-    const QString marker = target + QLatin1Char('/') + backupfolder::markerFileName();
-    if (!pelko::writePrivateFile(marker, userName.toUtf8() + '\n'))
-        return marker;
     const QString mapsTarget = target + QStringLiteral("/maps");
     // The pictures' folder is the backup folder's own: a link or a file system mounted there (the
     // user's own pictures, say) takes no copy and has no mode changed.
@@ -276,8 +283,11 @@ QString writeBackup(const QString& userName, const QString& userDir, const QStri
         return mapsTarget;
 
     // Every copy is whole and on the disk under its temporary before the list names it.
+    // Whose backup this is goes into the list, committed with the files: a backup that never reaches
+    // its commit leaves the earlier one named as it was.
     backupfolder::BackupList next;
     next.id = id;
+    next.owner = userName;
     QStringList temporaries;
     const auto dropTemporaries = [&temporaries, &root, &target] {
         for (const QString& temporary : temporaries)
@@ -320,6 +330,12 @@ QString writeBackup(const QString& userName, const QString& userDir, const QStri
         dropTemporaries();
         return list;
     }
+    // From here on the folder holds the new backup whatever fails: what follows only tidies.
+    if (inPlace)
+        *inPlace = true;
+    // The marker, for a reader of a list without owner, names the owner the list names.
+    const QString marker = target + QLatin1Char('/') + backupfolder::markerFileName();
+    const bool marked = commitFile(target, backupfolder::markerFileName(), userName.toUtf8() + '\n');
 
     // The new backup is the folder's: its copies take their names, the earlier one's files go.
     for (backupfolder::ListedFile& file : next.files) {
@@ -349,7 +365,7 @@ QString writeBackup(const QString& userName, const QString& userDir, const QStri
         next.files.remove(entry);
     if (!commitList(target, next))
         return list;
-    return {};
+    return marked ? QString() : marker;
 }
 
 QStringList dataPatterns()

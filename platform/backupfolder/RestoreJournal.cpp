@@ -185,6 +185,11 @@ bool settle(const std::string& usersFolder, const std::string& name, const Resto
                         {"your data: " + aside, "the restored data: " + stage, "(" + why + ")"}, Report::Add);
             return false;
         }
+    } else if (userNow != 0 && journal.phase == "swapping" && !exists(stage) && !exists(aside)) {
+        // The user folder is whole, and neither of the restore's folders is left: a later restore
+        // (whose own journal was settled) has replaced the user folder since. There is nothing to
+        // finish or undo; the restore is told once, as it stands now.
+        outcome = "superseded";
     } else {
         writeReport(appDir, journal.backup, user, "not undone",
                     {"the user folder is not as the restore left it", "your data: " + user + ", " + aside,
