@@ -80,8 +80,12 @@ QStandardItem* newRow(const QString& text, const QString& id, const QString& kin
 
 } // namespace
 
+// The e-map pages made: while one is there it keeps the file in step itself.
+static int g_pages = 0;
+
 CEMapWidget::CEMapWidget(QWidget* parent) : QWidget(parent)
 {
+    ++g_pages;
     setObjectName(QStringLiteral("CEMapWidget"));
     setWindowTitle(QStringLiteral("CEMapWidget"));
     resize(742, 513);
@@ -156,6 +160,7 @@ CEMapWidget::CEMapWidget(QWidget* parent) : QWidget(parent)
 
 CEMapWidget::~CEMapWidget()
 {
+    --g_pages;
     // Maps being added are finished: their pictures are copied and written into the document.
     while (m_pictureCopy->isRunning())
         m_pictureCopy->finish();
@@ -167,6 +172,35 @@ void CEMapWidget::registerPage()
 {
     CFuncWidgetManager::setPageCreator(FuncWidget_EMap,
                                        [](int) -> QWidget* { return new CEMapWidget(nullptr); });
+}
+
+void CEMapWidget::followDeviceRemovals()
+{
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    const QString name = QStringLiteral("EMapDeviceRemovals");
+    if (logic->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto* follower = new QObject(logic);
+    follower->setObjectName(name);
+    connect(logic, &CGlobalLogic::deviceRemoved, follower, [](Pelko_DeviceInfo device) {
+        if (g_pages == 0)
+            removeDeviceFromMapFile(device.ID);
+    });
+}
+
+int CEMapWidget::removeDeviceFromMapFile(long device)
+{
+    const QString path = mapFilePath();
+    // A user without a map file has no camera on a map; none is made for the removal.
+    if (path.isEmpty() || !QFile::exists(path))
+        return 0;
+    emap::Loaded loaded = emap::loadDocument(path);
+    if (!loaded.document)
+        return 0;
+    const int removed = emap::removeCamerasOf(emap::mapsOf(loaded.document.get()), device);
+    if (removed > 0)
+        emap::saveDocument(loaded.document.get());
+    return removed;
 }
 
 QString CEMapWidget::mapFilePath()
@@ -646,5 +680,11 @@ void CEMapWidget::onDeviceRemoved(Pelko_DeviceInfo device)
     // A device that is not logged in may report no channels: up to 64 ids are swept for it.
     for (int i = 0; i < channels || (device.LoginHandle <= 0 && i < 64); ++i)
         m_view->removeItemFromScenes(emap::cameraKey(device.ID, i));
+    // Cameras on channels the device does not report now go with it too: none is left to read as
+    // a camera of no device.
+    if (m_doc) {
+        for (const QString& key : emap::cameraKeysOf(emap::mapsOf(m_doc.get()), device.ID))
+            m_view->removeItemFromScenes(key);
+    }
     loadMapFile(mapFilePath());
 }

@@ -49,6 +49,12 @@ public:
     ~CEMapWidget() override;
 
     static void registerPage();
+    // A device removed while no e-map page is made takes its cameras off the user's map file at
+    // once, as the page does when it is there: a page made later shows no camera of a device that
+    // is gone. Called once the facade is up; a second call changes nothing.
+    static void followDeviceRemovals();
+    // Takes a device's cameras off the logged-in user's map file; the number taken.
+    static int removeDeviceFromMapFile(long device);
     // The e-map file of the logged-in user; empty before a login.
     static QString mapFilePath();
 

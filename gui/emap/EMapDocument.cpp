@@ -151,6 +151,53 @@ void scanCameraKey(const QString& key, long* device, int* channel)
         *channel = leadingInt(text.mid(underscore + 1));
 }
 
+namespace {
+
+bool isCameraOf(const TiXmlElement* element, long device)
+{
+    if (std::strcmp(element->Value(), "Camera") != 0 || !hasAttribute(element, "id"))
+        return false;
+    long owner = 0;
+    int channel = 0;
+    scanCameraKey(attributeText(element, "id"), &owner, &channel);
+    return owner == device;
+}
+
+} // namespace
+
+QStringList cameraKeysOf(const TiXmlElement* element, long device)
+{
+    QStringList keys;
+    if (!element)
+        return keys;
+    for (const TiXmlElement* child = element->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        if (isCameraOf(child, device))
+            keys << attributeText(child, "id");
+        keys << cameraKeysOf(child, device);
+    }
+    return keys;
+}
+
+int removeCamerasOf(TiXmlElement* element, long device)
+{
+    if (!element)
+        return 0;
+    int removed = 0;
+    TiXmlElement* child = element->FirstChildElement();
+    while (child) {
+        TiXmlElement* next = child->NextSiblingElement();
+        if (isCameraOf(child, device)) {
+            element->RemoveChild(child);
+            ++removed;
+        } else {
+            removed += removeCamerasOf(child, device);
+        }
+        child = next;
+    }
+    return removed;
+}
+
 bool isCameraKey(const QByteArray& data)
 {
     const qsizetype underscore = data.indexOf('_');

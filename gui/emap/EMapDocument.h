@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class TiXmlDocument;
@@ -34,6 +35,11 @@ QByteArray posText(int x, int y);
 void scanCameraKey(const QString& key, long* device, int* channel);
 bool isCameraKey(const QByteArray& data);
 QString cameraKey(long device, int channel);
+// The keys of the cameras of a device anywhere under an element (on every map and sub-map), in
+// document order.
+QStringList cameraKeysOf(const TiXmlElement* element, long device);
+// Takes the cameras of a device off every map under an element; the number taken.
+int removeCamerasOf(TiXmlElement* element, long device);
 
 // Whether a map name can name a picture file inside maps/: not empty, no separator, not "." or
 // "..", no control character.

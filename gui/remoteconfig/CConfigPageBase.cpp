@@ -16,8 +16,10 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QSlider>
 #include <QSpinBox>
@@ -179,7 +181,8 @@ QList<CConfigPageBase::FieldValue> CConfigPageBase::fieldValues() const
         const QWidget* owner = w->parentWidget();
         while (owner && !qobject_cast<const CConfigPageBase*>(owner))
             owner = owner->parentWidget();
-        if (owner != this || w == m_notice || overlay()->isAncestorOf(w))
+        if (owner != this || (m_noticeBox && (w == m_noticeBox || m_noticeBox->isAncestorOf(w))) ||
+            overlay()->isAncestorOf(w))
             continue;
         FieldValue v;
         v.field = w;
@@ -264,35 +267,83 @@ void CConfigPageBase::restore(const QList<FieldValue>& typed)
     }
 }
 
-void CConfigPageBase::showReadFailed(bool failed)
+QString CConfigPageBase::readFailedText()
+{
+    return tr("The device's settings could not be read: this page does not show them. "
+              "Read again asks the device for them.");
+}
+
+QString CConfigPageBase::notOfferedText()
+{
+    return tr("This device does not let the program read or change these settings: set them up with "
+              "the device's own tools.");
+}
+
+bool CConfigPageBase::settingsOffered(int result) const
+{
+    return result != PELKO_CLIENT_ERROR_NOT_SUPPORTED;
+}
+
+void CConfigPageBase::readAgain()
+{
+    if (!m_readFailed || m_readPending)
+        return;
+    m_inReadAgain = true;
+    refuseNotLoaded(OnceRead::Nothing);
+    m_inReadAgain = false;
+}
+
+void CConfigPageBase::showReadFailed(bool failed, int result)
 {
     if (!failed) {
-        // Gone with the failure: the page holds only its own fields otherwise.
-        delete m_notice;
+        // Gone with the failure: the page holds only its own fields otherwise. The button that asked
+        // for the read is still in its click: it goes once the click is through.
+        QWidget* box = m_noticeBox;
+        m_noticeBox = nullptr;
+        if (box) {
+            box->hide();
+            if (m_inReadAgain)
+                box->deleteLater();
+            else
+                delete box;
+        }
         m_notice = nullptr;
+        m_readAgain = nullptr;
         return;
     }
-    if (!m_notice) {
-        m_notice = new QLabel(tr("The device's settings could not be read: this page does not show them. "
-                                 "Apply reads them again."),
-                              this);
+    if (!m_noticeBox) {
+        m_noticeBox = new QWidget(this);
+        m_noticeBox->setObjectName(QStringLiteral("ReadFailedBox"));
+        auto* row = new QHBoxLayout(m_noticeBox);
+        row->setContentsMargins(0, 0, 0, 0);
+        m_notice = new QLabel(m_noticeBox);
         m_notice->setObjectName(QStringLiteral("ReadFailedNotice"));
         m_notice->setWordWrap(true);
         QFont bold = m_notice->font();
         bold.setBold(true);
         m_notice->setFont(bold);
+        row->addWidget(m_notice, 1);
+        auto* again = new QPushButton(tr("Read again"), m_noticeBox);
+        again->setObjectName(QStringLiteral("ReadAgainButton"));
+        connect(again, &QPushButton::clicked, this, &CConfigPageBase::readAgain);
+        row->addWidget(again, 0, Qt::AlignVCenter);
+        m_readAgain = again;
         // In the page's own layout, so that it covers no field: on top of a column of rows, below
         // the rows of a grid.
         if (auto* box = qobject_cast<QBoxLayout*>(layout());
             box &&
             (box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop))
-            box->insertWidget(box->direction() == QBoxLayout::TopToBottom ? 0 : box->count(), m_notice);
+            box->insertWidget(box->direction() == QBoxLayout::TopToBottom ? 0 : box->count(), m_noticeBox);
         else if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-            grid->addWidget(m_notice, grid->rowCount(), 0, 1, qMax(1, grid->columnCount()));
+            grid->addWidget(m_noticeBox, grid->rowCount(), 0, 1, qMax(1, grid->columnCount()));
         else if (layout())
-            layout()->addWidget(m_notice);
+            layout()->addWidget(m_noticeBox);
     }
-    m_notice->show();
+    // Reading again cannot help a device that does not offer the settings: it is told what to do.
+    const bool offered = settingsOffered(result);
+    m_notice->setText(offered ? readFailedText() : notOfferedText());
+    m_readAgain->setVisible(offered);
+    m_noticeBox->show();
 }
 
 bool CConfigPageBase::refuseOutOfBounds()
@@ -328,7 +379,7 @@ void CConfigPageBase::onNotifyUpdateResult(int nType, int nResult)
     m_rereading = false;
     m_onceRead = OnceRead::Nothing;
     m_typed.clear();
-    showReadFailed(true);
+    showReadFailed(true, nResult);
 }
 
 void CConfigPageBase::onNotifySavedResult(int nType, int nResult)
@@ -347,15 +398,20 @@ void CConfigPageBase::showEvent(QShowEvent* event)
     if (m_configType == 0)
         emit hideLoading();
     connectToWindow();
-    m_recordLoaded = false;
     // A show reads afresh: what was typed into the form before goes with it.
+    forgetReadFailure();
+    emit getConfig(m_configType, m_buffer, m_length);
+}
+
+void CConfigPageBase::forgetReadFailure()
+{
+    m_recordLoaded = false;
     m_readFailed = false;
     m_rereading = false;
     m_onceRead = OnceRead::Nothing;
     m_failedForm.clear();
     m_typed.clear();
     showReadFailed(false);
-    emit getConfig(m_configType, m_buffer, m_length);
 }
 
 void CConfigPageBase::connectToWindow()

@@ -14,10 +14,12 @@
 //     onNotifySavedResult and show as toasts.
 //
 // After a failed read the form holds no device values (only what it showed before, and what the
-// user types): a notice on the page says so until the record arrives. A save asked for meanwhile
-// reads the record again, then saves once it is in; a read asked for by a test or an operation of
-// the page just reads again. Either way the fields the user changed since the failure keep what
-// the user gave them when the record arrives: the device's values fill the others.
+// user types): a notice on the page says so until the record arrives, with a "Read again" button
+// that asks for the record again (a page without Apply, the main panel among them, has no other
+// way). A device that does not offer the settings at all is told so, without the button. A save
+// asked for meanwhile reads the record again, then saves once it is in; a read asked for by the
+// button, a test or an operation of the page just reads again. Either way the fields the user changed since
+// the failure keep what the user gave them when the record arrives: the device's values fill the others.
 //
 // The buffer is allocated once, by setConfigType in the derived page's constructor, and never
 // moves: the library's configuration thread writes the device's answer into it between the read
@@ -43,6 +45,7 @@
 #include <QPointer>
 #include <QVariant>
 
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 
@@ -90,6 +93,14 @@ public:
     bool readFailed() const { return m_readFailed; }
     // The notice that says so; null while the page is not in that state.
     QLabel* readFailedNotice() const { return m_notice; }
+    // The notice's "Read again" button; null while there is no notice, hidden when the device does
+    // not offer the settings.
+    QAbstractButton* readAgainButton() const { return m_readAgain; }
+    static QString readFailedText();
+    static QString notOfferedText();
+    // Asks for the record again after a failed read (the notice's button); what the user changed
+    // since the failure is kept. Nothing while no read failed or one is on its way.
+    void readAgain();
     // A number field of the page (kit::boundNumber) holding a number outside its bounds: shows
     // the toast naming the field and returns true. The base's save refuses so for every page.
     bool refuseOutOfBounds();
@@ -123,6 +134,12 @@ protected:
     // user changed since the failure is put back over it once the page has filled it (a page
     // keeps its own changes of the record that have no field the same way).
     bool keepingTypedValues() const { return m_rereading && !m_readPending; }
+    // Whether the device offers the page's settings to this program, after a read that failed with
+    // `result`: when not, reading again cannot help and the notice says what the user can do.
+    virtual bool settingsOffered(int result) const;
+    // A read afresh is asked for (a show, a new binding): the last failure and what was typed since
+    // are forgotten and its notice goes.
+    void forgetReadFailure();
 
 private slots:
     // A read into this page's buffer was asked for, and the record it asked for arrived.
@@ -141,7 +158,8 @@ private:
     };
     QList<FieldValue> fieldValues() const;
     void restore(const QList<FieldValue>& typed);
-    void showReadFailed(bool failed);
+    // Shows the failed read's notice, or takes it away; `result` is the failed read's.
+    void showReadFailed(bool failed, int result = 0);
     void connectToWindow();
 
     int m_configType = 0;
@@ -155,7 +173,10 @@ private:
     OnceRead m_onceRead = OnceRead::Nothing;
     QList<FieldValue> m_failedForm; // the form as the failed read left it
     QList<FieldValue> m_typed;      // what the user changed since, taken when the record is asked again
+    QWidget* m_noticeBox = nullptr; // the notice and its button, in the page's layout
     QLabel* m_notice = nullptr;
+    QAbstractButton* m_readAgain = nullptr;
+    bool m_inReadAgain = false; // the notice's button is in its click
 };
 
 // The four bytes of an IPv4 field in reverse order (its own inverse): records keep the first

@@ -185,6 +185,8 @@ void CDeviceConfigPanel::onBindDeviceChannel(long lDeviceID, int nChannel)
     ConfigTarget.AlarmInputChan = info.AlarmInputChan;
     ConfigTarget.AlarmChan = info.AlarmChan;
 
+    // What the last binding's failed read said is not said of this one.
+    forgetReadFailure();
     emit getConfig(0, configBuffer(), configLength());
 }
 
@@ -196,6 +198,11 @@ void CDeviceConfigPanel::onUpdateConfig(int nType, long lDeviceID, int nChannel,
     applyRules(targetRuleInput(ConfigTarget.nChannel, ConfigTarget.DeviceType),
                PanelRuleColumn::AfterAbilityReply);
     CConfigPageBase::onUpdateConfig(nType, lDeviceID, nChannel, pConfig);
+}
+
+bool CDeviceConfigPanel::settingsOffered(int result) const
+{
+    return m_bindingConfigurable && CConfigPageBase::settingsOffered(result);
 }
 
 void CDeviceConfigPanel::onUpdateDeviceUpgradeProgress(long lDeviceID, long p1, int p2, int progress,

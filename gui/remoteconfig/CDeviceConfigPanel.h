@@ -58,6 +58,10 @@ public slots:
     void onUpdateConfig(int nType, long lDeviceID, int nChannel, char* pConfig) override;
     void onUpdateDeviceUpgradeProgress(long lDeviceID, long p1, int p2, int progress, int state, int p3);
 
+protected:
+    // Devices of other vendors' protocols are not configured here at all.
+    bool settingsOffered(int result) const override;
+
 private:
     void setGroupsEnabled(bool enabled);
     void applyRules(const PanelRuleInput& in, PanelRuleColumn column);

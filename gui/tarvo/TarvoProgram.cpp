@@ -311,6 +311,8 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
             services.facadeHooks(hooks);
         logic->setHooks(std::move(hooks));
     }
+    // Removed devices leave no camera on the user's maps, also while the map page is not made.
+    CEMapWidget::followDeviceRemovals();
     setProgramLogSink(services.addLog);
     step(services, QStringLiteral("library initialised"));
 

@@ -1,7 +1,8 @@
 // Pictures of the device configuration window on the demo world: its main panel for the whole
 // "Lobby NVR" and for its first channel after the ability answer, the encode pages of that
-// channel, the panel after the bound device went offline, the network tab's pages, and the reboot
-// prompt of a save that takes effect after a reboot.
+// channel, the panel after a failed ability read (with its "Read again") and for a device of another
+// make (which gives the program no settings), the panel after the bound device went offline, the
+// network tab's pages, and the reboot prompt of a save that takes effect after a reboot.
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
@@ -13,6 +14,7 @@
 #include "gui/remoteconfig/network/CNetworkConfig.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/widgets/CMessageBox.h"
+#include "platform/devsim/DevSim.h"
 #include "tests/support/ConfigPageHarness.h"
 #include "tools/screens/ConfigWindowShots.h"
 #include "tools/screens/ScreenBook.h"
@@ -37,6 +39,40 @@ namespace {
 void bind(long device, int channel)
 {
     confighost::ConfigPageHarness().bind(device, channel, 5000);
+}
+
+constexpr int kLobbyInWorld = 1;
+
+// The panel whose ability read failed, then the panel of the demo world's HK device.
+void failedReadShots(ScreenBook& book, CDeviceConfigWidget* window, long lobby)
+{
+    CDeviceConfigPanel* panel = window->panel();
+    ScreenBook::settleUntil([&] { return window->readsInFlight() == 0; }, 5000);
+    devsim::World::instance().failNextCall(kLobbyInWorld, -10005, devsim::Op::Config);
+    emit window->bindDeviceChannel(lobby, 1);
+    if (ScreenBook::settleUntil([&] { return panel->readFailedNotice() != nullptr; }, 5000))
+        book.addWidget("remoteconfig-panel-read-failed",
+                       "The ability read of Lobby NVR's second channel failed: the notice offers Read again",
+                       window);
+    CGlobalLogic* logic = CGlobalLogic::instance();
+    const long hk = logic->addDevice(0, 0, QStringLiteral("127.0.0.22"), 8000, QString(),
+                                     QStringLiteral("admin"), QString(), QStringLiteral("Entrance HK"), 2);
+    if (hk <= 0)
+        return;
+    ScreenBook::settleUntil(
+        [&] {
+            Pelko_DeviceInfo info;
+            initDeviceInfo(&info);
+            return logic->getDeviceInfo(hk, &info) == 1 && info.LoginHandle > 0;
+        },
+        5000);
+    emit window->bindDeviceChannel(hk, -1);
+    if (ScreenBook::settleUntil([&] { return panel->readFailedNotice() != nullptr; }, 5000))
+        book.addWidget("remoteconfig-panel-not-offered",
+                       "Entrance HK bound: its make gives the program no settings, the notice says to use "
+                       "the device's own tools",
+                       window);
+    logic->removeDevice(hk);
 }
 
 // The network tab of the bound device: one picture per tab, each loaded from the device, and the
@@ -155,6 +191,8 @@ PELKO_SCREENS(remoteconfig)
         bind(lobby, 0);
         book.addWidget("remoteconfig-panel-channel",
                        "The main panel for Lobby NVR's first channel: the per-channel functions", window);
+        failedReadShots(book, window, lobby);
+        bind(lobby, 0);
         window->onFunctionSelected(18);
         if (auto* encode = qobject_cast<CEncodeConfig*>(window->page(18))) {
             const CEncodeMediaConfig::Form& ui = encode->mediaPage()->form();

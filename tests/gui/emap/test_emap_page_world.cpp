@@ -806,6 +806,74 @@ private slots:
         QVERIFY(!rowById(gateKey()));
     }
 
+    // A camera of an online device on a map, the device removed as the device manager removes it,
+    // with the map page open or made only later: no label of it is left on any map, none reads as
+    // a camera of no device, and the file holds none.
+    void removingADeviceTakesItsCamerasOffTheMapsAtOnce_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<int>("vendor");
+        QTest::addColumn<bool>("pageOpen");
+        QTest::newRow("own recorder, page open") << QStringLiteral("127.0.0.11") << 34567 << 0 << true;
+        QTest::newRow("HK recorder, page made after") << QStringLiteral("127.0.0.22") << 8000 << 2 << false;
+    }
+    void removingADeviceTakesItsCamerasOffTheMapsAtOnce()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, port);
+        QFETCH(int, vendor);
+        QFETCH(bool, pageOpen);
+        CEMapWidget::followDeviceRemovals(); // as the program does at its start
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        long device = vendor == 0 ? lobby() : 0;
+        if (!device)
+            device = logic->addDevice(0, 0, address, port, QString(), QStringLiteral("admin"), QString(),
+                                      QStringLiteral("Entrance HK"), vendor);
+        QVERIFY(device > 0);
+        Pelko_DeviceInfo info;
+        QVERIFY(pagetest::waitUntil(
+            [&] {
+                initDeviceInfo(&info);
+                return logic->getDeviceInfo(device, &info) == 1 && info.LoginHandle > 0;
+            },
+            20000));
+        const QString name = QString::fromLocal8Bit(info.Name);
+        const QString key = emap::cameraKey(device, 0);
+        // Its first camera on a map and one on a channel it does not have, as drops leave them.
+        QDir().mkpath(emap::mapsFolder(loggedInUserFolder()));
+        QTemporaryDir dir;
+        QFile file(mapFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><MapInfo><Maps><Map id=\"1\" pos=\"0:0\" "
+                   "name=\"G\" image=\"" +
+                   source(dir, QStringLiteral("a.png")).toUtf8() + "\"><Camera id=\"" + key.toUtf8() +
+                   "\" pos=\"120:90\"/><Camera id=\"" + emap::cameraKey(device, 40).toUtf8() +
+                   "\" pos=\"20:20\"/></Map></Maps><NextMap id=\"2\"/></MapInfo>");
+        file.close();
+        std::unique_ptr<Page> p;
+        if (pageOpen) {
+            p = std::make_unique<Page>();
+            QVERIFY(p->label(key));
+            QCOMPARE(p->label(key)->text(), name + QStringLiteral(":Channel1"));
+        }
+
+        QVERIFY(logic->removeDevice(device) >= 0);
+        if (!pageOpen)
+            p = std::make_unique<Page>();
+        QStringList labels;
+        for (CMapScene* scene : p->view()->scenes()) {
+            for (QGraphicsItem* item : scene->items()) {
+                if (auto* label = qobject_cast<CMapLabelItem*>(item->toGraphicsObject()))
+                    labels << label->text();
+            }
+        }
+        QCOMPARE(labels, QStringList());
+        QVERIFY(!rowById(key));
+        QCOMPARE(maps()->item(0)->rowCount(), 0);
+        QCOMPARE(xpath(mapFile(), QStringLiteral("count(//Camera)")), QStringLiteral("0"));
+    }
+
     void aUserWithoutTheMapRightCannotOpenThePage()
     {
         CGlobalLogic* logic = CGlobalLogic::instance();

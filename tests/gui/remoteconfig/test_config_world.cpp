@@ -279,6 +279,73 @@ private slots:
         QVERIFY(CGlobalLogic::instance()->removeDevice(hik) > 0 || true);
     }
 
+    // The panel has no Apply: after a failed ability read its notice offers "Read again", which
+    // brings the functions once the device answers.
+    void aPanelWhoseReadFailedReadsAgainByItsButton()
+    {
+        CDeviceConfigWidget* w = window();
+        CDeviceConfigPanel* panel = w->panel();
+        QVERIFY(bindAndWait(w, lobby(), -1));
+        QVERIFY(pagetest::waitUntil([&] { return w->readsInFlight() == 0; }, kWait));
+        devsim::World& world = devsim::World::instance();
+        world.failNextCall(kLobbyInWorld, -10005, devsim::Op::Config);
+        emit w->bindDeviceChannel(lobby(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->readFailedNotice(), kWait);
+        QVERIFY(panel->isEnabled());
+        QCOMPARE(panel->readFailedNotice()->text(), CConfigPageBase::readFailedText());
+        QAbstractButton* again = panel->readAgainButton();
+        QVERIFY(again && again->isVisible() && again->isEnabled());
+        QCOMPARE(again->text(), QString("Read again"));
+
+        // Still failing: the notice and its button come back.
+        world.failNextCall(kLobbyInWorld, -10005, devsim::Op::Config);
+        QSignalSpy failures(w, &CDeviceConfigWidget::notifyUpdateConfigResult);
+        QTest::mouseClick(again, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->readAgainButton() && panel->readAgainButton()->isVisible(), kWait);
+
+        // The device answers again: the button brings its functions.
+        QSignalSpy abilities(w, &CDeviceConfigWidget::updateConfig);
+        QTest::mouseClick(panel->readAgainButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(abilities.count(), 1, kWait);
+        QVERIFY(!panel->readFailedNotice());
+        QVERIFY(panel->recordLoaded());
+        QCOMPARE(shownButtons(w), (QStringList{"Encode Config", "Overlay", "PTZ Config", "Video Detect",
+                                               "Alarm Input", "Record Config", "Snap Config"}));
+        QCOMPARE(enabledGroups(w), 3);
+    }
+
+    // The demo world's HK device: its make gives this program no settings. The window says so and
+    // what to do, and offers no read that cannot succeed.
+    void anHkDeviceIsToldToBeSetUpWithItsOwnTools()
+    {
+        CDeviceConfigWidget* w = window();
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        const long hk =
+            logic->addDevice(0, 0, "127.0.0.22", 8000, QString(), "admin", QString(), "Entrance HK", 2);
+        QVERIFY(hk > 0);
+        QVERIFY(pagetest::waitUntil(
+            [&] {
+                Pelko_DeviceInfo info;
+                initDeviceInfo(&info);
+                return logic->getDeviceInfo(hk, &info) == 1 && info.LoginHandle > 0;
+            },
+            kWait));
+        QSignalSpy failures(w, &CDeviceConfigWidget::notifyUpdateConfigResult);
+        emit w->bindDeviceChannel(hk, -1);
+        QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, kWait);
+        CDeviceConfigPanel* panel = w->panel();
+        QVERIFY(panel->readFailedNotice() && panel->readFailedNotice()->isVisible());
+        QCOMPARE(panel->readFailedNotice()->text(), CConfigPageBase::notOfferedText());
+        QVERIFY(!panel->readAgainButton()->isVisible());
+        QCOMPARE(enabledGroups(w), 0);
+        // A device that offers them, bound next, is not told so.
+        QVERIFY(bindAndWait(w, lobby(), -1));
+        QVERIFY(!panel->readFailedNotice());
+        QCOMPARE(enabledGroups(w), 3);
+        QVERIFY(logic->removeDevice(hk) > 0);
+    }
+
     void upgradeReports()
     {
         CDeviceConfigWidget* w = window();
