@@ -369,8 +369,9 @@ TEST_F(SweepTest, ARemovalBelowItsRootCrossesNoMountNorLinkAtAnyDepth)
         EXPECT_EQ(QFile::exists(path("folder/a/b/c/floor.png")), c.expected != Why::Removed);
         unmountAll();
         EXPECT_TRUE(QFile::exists(path("elsewhere/keep.txt")));
-        if (!usersFile.isEmpty())
+        if (!usersFile.isEmpty()) {
             EXPECT_EQ(QFile(path(usersFile)).size(), qint64(std::strlen("the user's floor plan")));
+        }
         usersFile.clear();
         ::unlink(native("folder/a").constData());
         QDir(path("folder/a")).removeRecursively();
