@@ -383,6 +383,8 @@ public:
             // go with it into the restored one, and must not be copied in, nor emptied with the old
             // folder.
             const pelko::sweep::Entry mounted = pelko::sweep::look(AT_FDCWD, source.c_str());
+            if (mounted.found && !mounted.mountKnown)
+                return fail("the system does not tell which file system " + source + " lies on");
             if (!mounted.found || mounted.mount != m_mount || mounted.mountRoot)
                 return fail(source + " is a file system of its own, which a restore cannot move");
             if (S_ISDIR(info.st_mode)) {
@@ -590,7 +592,11 @@ int main(int argc, char** argv)
     if (!refused.empty())
         return fail("files refused", refused);
 
-    // The restored folder is built beside the user folder, on its file system.
+    // The restored folder is built beside the user folder, on its file system. Where the system does
+    // not tell the mounts apart, a mount inside could not be told from a folder: nothing is moved.
+    const pelko::sweep::Entry userMount = pelko::sweep::look(AT_FDCWD, user.c_str());
+    if (userMount.found && !userMount.mountKnown)
+        return fail("not staged", {"the system does not tell which file system the user folder lies on"});
     struct stat userInfo = {}, parentInfo = {};
     if (lstat(user.c_str(), &userInfo) != 0 || stat(parent.c_str(), &parentInfo) != 0 ||
         userInfo.st_dev != parentInfo.st_dev || pelko::sweep::isMountPoint(user))

@@ -498,8 +498,13 @@ TEST_F(MovakoTest, AFileSystemMountedInsideTheUserFolderIsNeverEmptied)
 {
     const QString elsewhere = m_root.path() + "/elsewhere";
     ASSERT_TRUE(QDir().mkpath(elsewhere));
-    for (const bool binding : {false, true}) {
-        SCOPED_TRACE(binding ? "mount --bind of the same file system" : "tmpfs");
+    for (const int kind : {0, 1, 2}) {
+        // 2: a binding on a system that tells no mount id (as before Linux 5.8): nothing is moved.
+        const bool binding = kind != 0;
+        const bool untold = kind == 2;
+        SCOPED_TRACE(kind == 0 ? "tmpfs"
+                     : untold  ? "mount --bind, no mount id told"
+                               : "mount --bind of the same file system");
         ASSERT_TRUE(QDir(user()).removeRecursively());
         fillUser();
         fillBackup();
@@ -519,7 +524,10 @@ TEST_F(MovakoTest, AFileSystemMountedInsideTheUserFolderIsNeverEmptied)
         ASSERT_GE(mounted, 0);
         const std::string before = folderState(user());
 
+        if (untold)
+            qputenv("PELKO_SWEEP_MOUNT_ID", "none");
         const int code = run({backup(), user()});
+        qunsetenv("PELKO_SWEEP_MOUNT_ID");
         const std::string after = folderState(user());
         const QByteArray told = read(report());
         struct stat recording = {};
@@ -530,7 +538,10 @@ TEST_F(MovakoTest, AFileSystemMountedInsideTheUserFolderIsNeverEmptied)
         EXPECT_EQ(after, before);
         EXPECT_EQ(besideUser(), QStringList());
         EXPECT_TRUE(told.contains("\nnot staged\n")) << told.toStdString();
-        EXPECT_TRUE(told.contains("records is a file system of its own")) << told.toStdString();
+        EXPECT_TRUE(told.contains(untold
+                                      ? "the system does not tell which file system the user folder lies on"
+                                      : "records is a file system of its own"))
+            << told.toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 // The one way the program removes what it made: what a removal takes, what it refuses and why, and
 // that it never follows a link nor enters a mount (another file system, or a binding of the same).
 // The tests mount (a tmpfs, a bind mount): they run as root, and skip where mounting is not granted.
+#include "platform/fileguard/DownloadFolder.h"
 #include "platform/sweep/Sweep.h"
 
 #include <gtest/gtest.h>
@@ -369,8 +370,9 @@ TEST_F(SweepTest, ARemovalBelowItsRootCrossesNoMountNorLinkAtAnyDepth)
         EXPECT_EQ(QFile::exists(path("folder/a/b/c/floor.png")), c.expected != Why::Removed);
         unmountAll();
         EXPECT_TRUE(QFile::exists(path("elsewhere/keep.txt")));
-        if (!usersFile.isEmpty())
+        if (!usersFile.isEmpty()) {
             EXPECT_EQ(QFile(path(usersFile)).size(), qint64(std::strlen("the user's floor plan")));
+        }
         usersFile.clear();
         ::unlink(native("folder/a").constData());
         QDir(path("folder/a")).removeRecursively();
@@ -515,6 +517,34 @@ TEST_F(SweepTest, ANameSwappedMeanwhileIsNotRemoved)
     for (const QString& name :
          QDir(path("folder")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         EXPECT_FALSE(name.startsWith(".sweep-")) << name.toStdString();
+}
+
+// The download clean-up empties only a folder the library made in the download folder itself: a
+// binding of such a folder (its marker and all) from elsewhere is no folder of the download folder,
+// also where the system tells no mount id.
+TEST_F(SweepTest, TheDownloadCleanUpTakesNoBindingOfAFolderOfItsOwn)
+{
+    ASSERT_TRUE(QDir().mkpath(path("elsewhere/span")));
+    ASSERT_TRUE(QDir().mkpath(path("folder/span")));
+    const int made = ::open(native("elsewhere/span").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(made, 0);
+    ASSERT_TRUE(pelko::downloadfolder::writeMarker(made));
+    ::close(made);
+    ASSERT_TRUE(mountAt("elsewhere/span", "folder/span", nullptr));
+    for (const char* kernel : {static_cast<const char*>(nullptr), "fdinfo", "none"}) {
+        SCOPED_TRACE(kernel ? kernel : "this kernel");
+        const int bound = ::open(native("folder/span").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(bound, 0);
+        OlderKernel older(kernel);
+        EXPECT_FALSE(pelko::downloadfolder::isOwnFolder(m_dir, bound));
+        ::close(bound);
+    }
+    // Where it was made, it is the library's.
+    const int parent = ::open(native("elsewhere").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int own = ::open(native("elsewhere/span").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_TRUE(pelko::downloadfolder::isOwnFolder(parent, own));
+    ::close(own);
+    ::close(parent);
 }
 
 } // namespace
