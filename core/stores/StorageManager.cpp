@@ -132,55 +132,17 @@ bool recordingPlace(const QByteArray& path, const QList<QByteArray>& disks, QByt
     return false;
 }
 
-// Removes a recording of the disk's Records folder: no link is followed on the way from the disk
-// (the Records folder and the window folder are real folders on one mount), and the file goes only
-// when it is a plain file of this user with one name on that mount.
+// Removes a recording of the disk's Records folder: walked down from the disk, no link is followed
+// and no mount is crossed on the way (the Records folder and the window folder are real folders on
+// the disk's own mount), and the file goes only when it is a plain file of this user with one name.
 pelko::sweep::Outcome removeRecording(const QByteArray& disk, const QByteArray& window,
                                       const QByteArray& name)
 {
-    using pelko::sweep::Outcome;
-    using pelko::sweep::Why;
-    const auto refused = [&](Why why, int error = 0) {
-        Outcome out;
-        out.why = why;
-        out.error = error;
-        return out;
-    };
-    const auto openFolder = [](int at, const char* folder) {
-        return ::openat(at, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    };
-    const auto why = [&](int error, int at = -1, const char* name = "") {
-        // A link opened as a folder without following it is "not a folder" to the system.
-        if (error == ENOTDIR && at >= 0 && S_ISLNK(pelko::sweep::look(at, name).mode))
-            error = ELOOP;
-        return refused(error == ENOENT    ? Why::Absent
-                       : error == ELOOP   ? Why::Link
-                       : error == ENOTDIR ? Why::NotFolder
-                                          : Why::Failed,
-                       error);
-    };
-    const int diskFd = ::open(disk.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (diskFd < 0)
-        return why(errno);
-    const int recordsFd = openFolder(diskFd, "Records");
-    const Outcome recordsRefused = recordsFd < 0 ? why(errno, diskFd, "Records") : Outcome();
-    ::close(diskFd);
-    if (recordsFd < 0)
-        return recordsRefused;
-    const int windowFd = openFolder(recordsFd, window.constData());
-    const int windowError = errno;
-    Outcome out = windowFd < 0 ? why(windowError, recordsFd, window.constData()) : Outcome();
-    if (windowFd >= 0) {
-        const pelko::sweep::Entry records = pelko::sweep::look(recordsFd, "");
-        const pelko::sweep::Entry folder = pelko::sweep::look(windowFd, "");
-        if (!records.found || !folder.found || folder.mount != records.mount || folder.mountRoot)
-            out = refused(Why::Mount);
-        else
-            out = pelko::sweep::removeFile(windowFd, name.toStdString(), pelko::sweep::Take::OwnFile);
-        ::close(windowFd);
-    }
-    ::close(recordsFd);
-    return out;
+    const pelko::sweep::Root root(disk.toStdString());
+    if (!root.usable())
+        return root.refusal();
+    return root.removeFile("Records/" + window.toStdString() + "/" + name.toStdString(),
+                           pelko::sweep::Take::OwnFile);
 }
 
 } // namespace

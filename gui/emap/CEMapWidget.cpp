@@ -460,7 +460,7 @@ void CEMapWidget::startNextMapCopy()
             copy->copied = copied.loaded();
             if (copy->copied)
                 return;
-            QFile::remove(mark.fileName());
+            emap::removeMapsFile(mark.fileName());
             copy->marked = false;
             // A source that changed since it was looked at is no fault of the folder. The write's
             // own error says why the folder took no copy: once the part written is gone, the
@@ -482,7 +482,7 @@ void CEMapWidget::placeMap(const PendingMap& request, const QString& target, con
     // The add is over when this returns, whatever it did: its mark goes.
     const auto unmark = qScopeGuard([&] {
         if (copy.marked)
-            QFile::remove(emap::addingMark(target));
+            emap::removeMapsFile(emap::addingMark(target));
     });
     const pelko::fileguard::Outcome& source = copy.source;
     bool copied = copy.copied;
@@ -501,7 +501,7 @@ void CEMapWidget::placeMap(const PendingMap& request, const QString& target, con
     }
     // The document may have changed while the picture was copied: the parent is looked up again.
     if (copied && !mapPlaceable(request.parentId)) {
-        QFile::remove(target);
+        emap::removeMapsFile(target);
         copied = false;
     }
     if (!copied && copy.fault != pelko::storeguard::Fault::None) {
@@ -531,7 +531,7 @@ void CEMapWidget::placeMap(const PendingMap& request, const QString& target, con
         // The file does not hold the map: the page shows what the file holds, and the picture
         // copied for it goes. The save's own error says why: with the picture gone the folder
         // may have room again.
-        QFile::remove(target);
+        emap::removeMapsFile(target);
         loadMapFile(mapFilePath());
         m_mapTree->expandAll();
         pelko::storeguard::Fault why = saveError != 0

@@ -2,6 +2,7 @@
 
 #include "gui/app/AppLog.h"
 #include "gui/app/StoreNotice.h"
+#include "platform/sweep/Sweep.h"
 #include "platform/xmlguard/XmlGuard.h"
 
 #include <QDir>
@@ -241,7 +242,7 @@ QStringList removeUnfinishedAdds(const TiXmlDocument* document)
         // folder) is not its copy. A picture a map names stays.
         bool over = true;
         if (info.isFile() && !info.isSymLink() && !namesPicture(maps, info.absoluteFilePath())) {
-            over = QFile::remove(picture);
+            over = removeMapsFile(picture);
             if (over) {
                 removed << picture;
                 qCWarning(lcTarvo).noquote()
@@ -250,7 +251,7 @@ QStringList removeUnfinishedAdds(const TiXmlDocument* document)
         }
         // The add that made the mark is over; a picture that could not go is tried again next time.
         if (over)
-            QFile::remove(mark);
+            removeMapsFile(mark);
     }
     return removed;
 }
@@ -260,18 +261,41 @@ bool removePicture(const TiXmlElement* element)
     const QString image = attributeText(element, "image");
     if (image.isEmpty())
         return false;
-    const QString folder = QFileInfo(documentMapsFolder(element->GetDocument())).canonicalFilePath();
+    const QString folder = QDir::cleanPath(documentMapsFolder(element->GetDocument()));
     const QFileInfo picture(image);
-    // Symbolic links are resolved first, so a link inside maps/ to a file elsewhere is refused too.
-    const QString target = picture.canonicalFilePath();
-    if (folder.isEmpty() || target.isEmpty() || !picture.isFile() ||
-        !target.startsWith(folder + QLatin1Char('/'))) {
-        if (picture.exists())
+    // The picture's folder is the maps folder as named (or, named another way, the same folder);
+    // the removal itself walks down from the user folder, so a link or a mount at maps or at the
+    // picture is refused there.
+    const QString in = QDir::cleanPath(picture.absolutePath());
+    const bool inside =
+        !folder.isEmpty() && picture.fileName() != QStringLiteral("..") &&
+        (in == folder || (!QFileInfo(in).canonicalFilePath().isEmpty() &&
+                          QFileInfo(in).canonicalFilePath() == QFileInfo(folder).canonicalFilePath()));
+    if (!inside || !picture.exists()) {
+        if (picture.exists() || picture.isSymLink())
             qCWarning(lcTarvo).noquote()
                 << QStringLiteral("Map picture %1 lies outside %2: kept").arg(image, folder);
         return false;
     }
-    return QFile::remove(target);
+    return removeMapsFile(folder + QLatin1Char('/') + picture.fileName());
+}
+
+bool removeMapsFile(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString maps = QDir::cleanPath(file.absolutePath());
+    const QFileInfo mapsInfo(maps);
+    if (mapsInfo.fileName() != QStringLiteral("maps"))
+        return false;
+    const pelko::sweep::Root root(QFile::encodeName(mapsInfo.absolutePath()).toStdString());
+    const pelko::sweep::Outcome out = root.removeFile(
+        "maps/" + QFile::encodeName(file.fileName()).toStdString(), pelko::sweep::Take::OwnFile);
+    if (out.why == pelko::sweep::Why::Removed)
+        return true;
+    if (out.why != pelko::sweep::Why::Absent)
+        qCWarning(lcTarvo).noquote()
+            << QStringLiteral("E-map file kept: %1").arg(QString::fromStdString(out.text()));
+    return false;
 }
 
 std::unique_ptr<TiXmlDocument> newDocument(const QString& path)
@@ -338,7 +362,9 @@ Loaded loadDocument(const QString& path)
     }
     if (repaired) {
         const QString bad = path + QStringLiteral(".bad");
-        QFile::remove(bad);
+        pelko::sweep::Root(QFile::encodeName(QFileInfo(bad).absolutePath()).toStdString())
+            .removeFile(QFile::encodeName(QFileInfo(bad).fileName()).toStdString(),
+                        pelko::sweep::Take::OwnFile);
         QFile::copy(path, bad);
         saveDocument(document.get());
         qCWarning(lcTarvo).noquote() << QStringLiteral("E-map file %1 repaired (%2), the old one kept as %3")

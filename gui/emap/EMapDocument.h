@@ -47,6 +47,10 @@ QString documentMapsFolder(const TiXmlDocument* document);
 // Deletes the picture an "image" attribute names, only when it is a file inside the document's
 // maps folder; a path elsewhere (a restored backup, a hand edit) is left alone. True when deleted.
 bool removePicture(const TiXmlElement* element);
+// Deletes the file path of a user folder's maps folder ("<user folder>/maps/<name>"), walked down
+// from the user folder: a link or a file system mounted at "maps" or at the name is neither
+// followed nor removed, and what stays is told in the error log. True when deleted.
+bool removeMapsFile(const QString& path);
 
 // The mark the page leaves beside a picture it copies for a new map (<picture>.adding) until the
 // map is in the file: a picture with its mark and no map naming it is one the page copied for an

@@ -13,12 +13,25 @@
 #include <QUuid>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace backupcopy {
 namespace {
+
+QString nameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Removes a temporary a copy left beside its target, walked down from the target's folder.
+void removeTemporary(const QString& temporary)
+{
+    pelko::sweep::Root(QFile::encodeName(QFileInfo(temporary).path()).toStdString())
+        .removeFile(QFile::encodeName(nameOf(temporary)).toStdString(), pelko::sweep::Take::OwnFile);
+}
 
 // Writes a consistent copy of the SQLite database source into the file temporary (which is
 // there already, empty), read-only on the source; whether the copy was written.
@@ -54,42 +67,63 @@ bool copyDatabase(const QString& source, const QString& target)
         done =
             std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0;
     if (!done)
-        pelko::sweep::removeFile(QFile::encodeName(temporary).toStdString(), pelko::sweep::Take::OwnFile);
+        pelko::sweep::Root(QFile::encodeName(QFileInfo(temporary).path()).toStdString())
+            .removeFile(QFile::encodeName(nameOf(temporary)).toStdString(), pelko::sweep::Take::OwnFile);
     return done;
 }
 
-// Whether name is a temporary that a copy of an entry in scope leaves when it does not end.
+// Whether name is a temporary (or its database journal) that a copy of an entry in scope leaves
+// when it does not end.
 bool isTemporaryOf(const QString& prefix, const QString& name, const QSet<QString>& scope)
 {
-    const QString entry = pelko::backupfolder::temporaryEntry(prefix, name);
+    const QString entry = pelko::backupfolder::leftoverEntry(prefix, name);
     return !entry.isEmpty() && scope.contains(entry);
 }
 
-bool removeEntry(const QString& path, QString* failed)
+// The path of a removal's refusal, as the backup names what it could not remove.
+QString refusedPath(const pelko::sweep::Outcome& removed)
 {
-    const QFileInfo entry(path);
-    if (!entry.exists() && !entry.isSymLink())
-        return true;
-    // A folder of that name is nothing a backup wrote.
-    if (entry.isDir() && !entry.isSymLink())
-        return true;
-    // A link goes as a link; a file system mounted at the name stays (platform/sweep).
+    return QFile::decodeName(QByteArray::fromStdString(removed.where));
+}
+
+// Removes the entry (a name of the backup folder, or "maps/<name>") walked down from the folder:
+// a link goes as a link; a link or a file system mounted on the way or at the name stays
+// (platform/sweep).
+bool removeEntry(const pelko::sweep::Root& root, const QString& entry, QString* failed)
+{
     const pelko::sweep::Outcome removed =
-        pelko::sweep::removeFile(QFile::encodeName(path).toStdString(), pelko::sweep::Take::AnyEntry);
-    if (removed.ok())
+        root.removeFile(QFile::encodeName(entry).toStdString(), pelko::sweep::Take::AnyEntry);
+    // A folder of that name is nothing a backup wrote.
+    if (removed.ok() || removed.why == pelko::sweep::Why::Folder)
         return true;
-    *failed = path;
+    *failed = refusedPath(removed);
     return false;
 }
 
-bool removeTemporaries(const QString& folder, const QString& prefix, const QSet<QString>& scope,
+// Removes the temporaries of entries in scope from the backup folder's folder prefix ("" or
+// "maps/"), listed as the folder is walked into from the backup folder.
+bool removeTemporaries(const pelko::sweep::Root& root, const QString& prefix, const QSet<QString>& scope,
                        QString* failed)
 {
-    // Links are listed as links (and removed as such): nothing is followed out of the folder.
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden, QDir::NoSort);
-    for (const QFileInfo& entry : entries) {
-        if (isTemporaryOf(prefix, entry.fileName(), scope) && !removeEntry(entry.filePath(), failed))
+    pelko::sweep::Outcome refused;
+    const QString folder = prefix.endsWith(QLatin1Char('/')) ? prefix.chopped(1) : prefix;
+    const int fd = root.openFolder(QFile::encodeName(folder).toStdString(), &refused);
+    if (fd < 0) {
+        *failed = refusedPath(refused);
+        return false;
+    }
+    QStringList names;
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        *failed = QFile::decodeName(QByteArray::fromStdString(root.path())) + QLatin1Char('/') + folder;
+        return false;
+    }
+    while (const dirent* entry = ::readdir(listing))
+        names << QFile::decodeName(entry->d_name);
+    ::closedir(listing);
+    for (const QString& name : names) {
+        if (isTemporaryOf(prefix, name, scope) && !removeEntry(root, prefix + name, failed))
             return false;
     }
     return true;
@@ -148,15 +182,10 @@ QString stageCopy(const QString& source, const QString& target)
         done = pelko::copyPrivateFile(source, temporary, pelko::backupfolder::temporaryTemplate(target));
     }
     if (!done) {
-        QFile::remove(temporary);
+        removeTemporary(temporary);
         return {};
     }
     return temporary;
-}
-
-QString nameOf(const QString& path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 // The regular files of folder matching the patterns (no links), in the listing's order.
@@ -171,15 +200,14 @@ QFileInfoList filesMatching(const QString& folder, const QStringList& patterns)
     return files;
 }
 
-// Writes the list into folder under a temporary, flushed, and renames it onto its name; the
-// folder is flushed too. The rename is the moment the list's backup is the folder's.
-bool commitList(const QString& folder, const pelko::backupfolder::BackupList& list)
+// Writes text into folder/name under a temporary only a backup makes, flushed, and renames it onto
+// its name; the folder is flushed too.
+bool commitFile(const QString& folder, const QString& name, const QByteArray& text)
 {
-    const QString path = folder + QLatin1Char('/') + pelko::backupfolder::listFileName();
+    const QString path = folder + QLatin1Char('/') + name;
     const QString temporary = pelko::makePrivateTemporary(pelko::backupfolder::temporaryTemplate(path));
     if (temporary.isEmpty())
         return false;
-    const QByteArray text = pelko::backupfolder::listText(list);
     QFile file(temporary);
     bool done = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() &&
                 file.flush() && ::fsync(file.handle()) == 0;
@@ -187,10 +215,17 @@ bool commitList(const QString& folder, const pelko::backupfolder::BackupList& li
     done = done && file.error() == QFileDevice::NoError &&
            std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
     if (!done) {
-        QFile::remove(temporary);
+        removeTemporary(temporary);
         return false;
     }
     return syncFolder(folder);
+}
+
+// Writes the list into folder; the rename is the moment the list's backup, and its owner, are the
+// folder's.
+bool commitList(const QString& folder, const pelko::backupfolder::BackupList& list)
+{
+    return commitFile(folder, pelko::backupfolder::listFileName(), pelko::backupfolder::listText(list));
 }
 
 } // namespace
@@ -208,9 +243,12 @@ pelko::backupfolder::BackupList backupList(const QString& folder)
     return list;
 }
 
-QString writeBackup(const QString& userName, const QString& userDir, const QString& target, const QString& id)
+QString writeBackup(const QString& userName, const QString& userDir, const QString& target, const QString& id,
+                    bool* inPlace)
 {
     namespace backupfolder = pelko::backupfolder;
+    if (inPlace)
+        *inPlace = false;
     QList<QPair<QString, QString>> sources; // entry, the user's file
     // A name the list could not hold (a line end in it) is no backup file.
     for (const QFileInfo& file : filesMatching(userDir, dataPatterns())) {
@@ -233,24 +271,28 @@ QString writeBackup(const QString& userName, const QString& userDir, const QStri
             stillTheEarlierBackups << file.entry;
     }
     QString failed;
-    const QSet<QString> scope = earlier.allEntries() | written | QSet<QString>{backupfolder::listFileName()};
+    const QSet<QString> scope = earlier.allEntries() | written |
+                                QSet<QString>{backupfolder::listFileName(), backupfolder::markerFileName()};
     if (!removeBackupFiles(target, {}, scope - stillTheEarlierBackups, &failed))
         return failed;
-    // Whose backup this is: a restore takes it only for that user (or the administrator's).
-    const QString marker = target + QLatin1Char('/') + backupfolder::markerFileName();
-    if (!pelko::writePrivateFile(marker, userName.toUtf8() + '\n'))
-        return marker;
     const QString mapsTarget = target + QStringLiteral("/maps");
-    if (!pelko::makePrivateDirectories(target, {QStringLiteral("maps")}))
+    // The pictures' folder is the backup folder's own: a link or a file system mounted there (the
+    // user's own pictures, say) takes no copy and has no mode changed.
+    const pelko::sweep::Root root(QFile::encodeName(target).toStdString());
+    if (!root.makePrivateFolder("maps").ok())
         return mapsTarget;
 
     // Every copy is whole and on the disk under its temporary before the list names it.
+    // Whose backup this is goes into the list, committed with the files: a backup that never reaches
+    // its commit leaves the earlier one named as it was.
     backupfolder::BackupList next;
     next.id = id;
+    next.owner = userName;
     QStringList temporaries;
-    const auto dropTemporaries = [&temporaries] {
+    const auto dropTemporaries = [&temporaries, &root, &target] {
         for (const QString& temporary : temporaries)
-            QFile::remove(temporary);
+            root.removeFile(QFile::encodeName(temporary.mid(target.size() + 1)).toStdString(),
+                            pelko::sweep::Take::OwnFile);
     };
     for (const auto& [entry, source] : sources) {
         const QString copy = target + QLatin1Char('/') + entry;
@@ -288,6 +330,12 @@ QString writeBackup(const QString& userName, const QString& userDir, const QStri
         dropTemporaries();
         return list;
     }
+    // From here on the folder holds the new backup whatever fails: what follows only tidies.
+    if (inPlace)
+        *inPlace = true;
+    // The marker, for a reader of a list without owner, names the owner the list names.
+    const QString marker = target + QLatin1Char('/') + backupfolder::markerFileName();
+    const bool marked = commitFile(target, backupfolder::markerFileName(), userName.toUtf8() + '\n');
 
     // The new backup is the folder's: its copies take their names, the earlier one's files go.
     for (backupfolder::ListedFile& file : next.files) {
@@ -317,7 +365,7 @@ QString writeBackup(const QString& userName, const QString& userDir, const QStri
         next.files.remove(entry);
     if (!commitList(target, next))
         return list;
-    return {};
+    return marked ? QString() : marker;
 }
 
 QStringList dataPatterns()
@@ -333,21 +381,25 @@ QStringList picturePatterns()
 bool removeBackupFiles(const QString& folder, const QSet<QString>& remove, const QSet<QString>& scope,
                        QString* failed)
 {
-    const QString maps = folder + QStringLiteral("/maps");
-    const QFileInfo mapsInfo(maps);
-    if (mapsInfo.isSymLink() &&
-        !pelko::sweep::removeFile(QFile::encodeName(maps).toStdString(), pelko::sweep::Take::AnyEntry).ok()) {
-        *failed = maps;
+    // Every removal walks down from the backup folder: a link or a file system mounted on the way
+    // (at "maps", say) is neither followed nor entered, and stops the backup.
+    const pelko::sweep::Root root(QFile::encodeName(folder).toStdString());
+    if (!root.usable()) {
+        *failed = refusedPath(root.refusal());
         return false;
     }
+    const pelko::sweep::Entry maps = pelko::sweep::look(root.fd(), "maps");
+    if (maps.found && S_ISLNK(maps.mode) && !removeEntry(root, QStringLiteral("maps"), failed))
+        return false;
     for (const QString& entry : remove) {
-        if (pelko::backupfolder::isBackupEntry(entry) &&
-            !removeEntry(folder + QLatin1Char('/') + entry, failed))
+        if (pelko::backupfolder::isBackupEntry(entry) && !removeEntry(root, entry, failed))
             return false;
     }
-    if (!removeTemporaries(folder, QString(), scope, failed))
+    if (!removeTemporaries(root, QString(), scope, failed))
         return false;
-    return !QFileInfo(maps).isDir() || removeTemporaries(maps, QStringLiteral("maps/"), scope, failed);
+    const pelko::sweep::Entry mapsNow = pelko::sweep::look(root.fd(), "maps");
+    return !mapsNow.found || (!S_ISDIR(mapsNow.mode) && !S_ISLNK(mapsNow.mode)) ||
+           removeTemporaries(root, QStringLiteral("maps/"), scope, failed);
 }
 
 bool isSqliteFile(const QString& path)

@@ -37,11 +37,13 @@ bool removeBackupFiles(const QString& folder, const QSet<QString>& remove, const
 // committed whole (platform/backupfolder's list): target holds the backup it held before until the
 // one rename of the new list, and the new backup whole from then on. The new backup replaces the
 // files of the earlier one (this user's or another's) that its list names; anything else of the
-// folder stays. The marker names userName before anything else is written. id names the new
-// backup in its list. The first file that could not be written or removed, or an empty text when
-// all were.
-QString writeBackup(const QString& userName, const QString& userDir, const QString& target,
-                    const QString& id);
+// folder stays. The list names userName as the owner, committed with the files; the marker beside
+// it is written to match once the list is in place. id names the new backup in its list. The first
+// file that could not be written or removed, or an empty text when all were; inPlace, when given,
+// tells whether the new backup's list is in place (a failure then only left the folder untidy: the
+// new backup is whole all the same).
+QString writeBackup(const QString& userName, const QString& userDir, const QString& target, const QString& id,
+                    bool* inPlace = nullptr);
 
 // The list of the backup in folder; an empty one when the folder has no list Backup could have
 // written (a backup of a program that kept none, a list that is a link or names files no backup

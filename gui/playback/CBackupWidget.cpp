@@ -6,6 +6,7 @@
 #include "gui/app/EndRequests.h"
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/ProgramLog.h"
 #include "gui/app/UserFolder.h"
 #include "gui/playback/BackupCopy.h"
 #include "gui/widgets/CMessageBox.h"
@@ -15,6 +16,7 @@
 #include "platform/backupfolder/RestoreJournal.h"
 #include "platform/fileguard/FileGuard.h"
 #include "platform/privatefiles/PrivateFiles.h"
+#include "platform/sweep/Sweep.h"
 
 #include "PelkoClient.h"
 
@@ -35,6 +37,7 @@
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -118,8 +121,22 @@ QString markedOwner(const QString& folder)
     return QString::fromUtf8(file.read(kMarkerLimit)).trimmed();
 }
 
-// What a folder chosen for a backup holds: nothing at all, a backup (its marker names the owner),
-// or other things, which are no backup of this program's and are left alone.
+// Whose backup the folder holds: the owner its list names, committed with the backup's files; for
+// a list without owner (an earlier program's backup) the marker's name. Empty when none is named.
+QString backupOwner(const QString& folder)
+{
+    return pelko::backupfolder::ownerOf(backupcopy::backupList(folder), markedOwner(folder));
+}
+
+// Whether name, in a folder chosen for a backup, is what a backup that never reached its commit
+// left: a copy's temporary or its database journal (of the top, or of "maps" with prefix "maps/").
+bool isLeftover(const QString& prefix, const QString& name)
+{
+    return !pelko::backupfolder::leftoverEntry(prefix, name).isEmpty();
+}
+
+// What a folder chosen for a backup holds: nothing at all, a backup (its list or marker names the
+// owner), or other things, which are no backup of this program's and are left alone.
 enum class FolderKind
 {
     Empty,
@@ -129,14 +146,38 @@ enum class FolderKind
 
 FolderKind folderKind(const QString& folder, QString* owner)
 {
-    *owner = markedOwner(folder);
+    *owner = backupOwner(folder);
     if (!owner->isEmpty())
         return FolderKind::Backup;
-    // A list of what a backup wrote and nothing else: a first backup that stopped before its marker.
-    QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    entries.removeOne(pelko::backupfolder::listFileName());
-    return entries.isEmpty() ? FolderKind::Empty : FolderKind::Other;
+    // What a first backup that stopped before its commit left, and nothing else: its copies'
+    // temporaries, a "maps" folder holding only such, a list without owner.
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(all)) {
+        const QString name = entry.fileName();
+        if (name == pelko::backupfolder::listFileName() || (!entry.isDir() && isLeftover({}, name)))
+            continue;
+        if (name == QLatin1String("maps") && entry.isDir() && !entry.isSymLink()) {
+            const QFileInfoList inMaps = QDir(entry.filePath()).entryInfoList(all);
+            if (std::all_of(inMaps.begin(), inMaps.end(), [](const QFileInfo& picture) {
+                    return !picture.isDir() && isLeftover(QStringLiteral("maps/"), picture.fileName());
+                }))
+                continue;
+        }
+        return FolderKind::Other;
+    }
+    return FolderKind::Empty;
+}
+
+// Removes a note or a report of the program's folder, walked down from that folder (a link goes as
+// a link); what stays is told in the error log.
+void removeFromProgramFolder(const QString& path)
+{
+    const QFileInfo file(path);
+    const pelko::sweep::Outcome removed =
+        pelko::sweep::Root(QFile::encodeName(file.absolutePath()).toStdString())
+            .removeFile(QFile::encodeName(file.fileName()).toStdString(), pelko::sweep::Take::AnyEntry);
+    if (!removed.ok())
+        qCWarning(lcTarvo).noquote() << "not removed:" << QString::fromStdString(removed.text());
 }
 
 } // namespace
@@ -320,8 +361,32 @@ QString CBackupWidget::backupNotePath()
     return appDirectory() + QStringLiteral("/backup-under-way.txt");
 }
 
+namespace {
+
+// Removes what a write of the backup's note that was stopped left in the application folder: its
+// temporaries, "<note>.XXXXXX" (mkstemp's).
+void dropNoteTemporaries()
+{
+    const QString note = QFileInfo(CBackupWidget::backupNotePath()).fileName() + QLatin1Char('.');
+    const QString folder = appDirectory();
+    for (const QString& name : QDir(folder).entryList({note + QStringLiteral("??????")},
+                                                      QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString tail = name.mid(note.size());
+        if (!std::all_of(tail.begin(), tail.end(),
+                         [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; }))
+            continue;
+        const pelko::sweep::Outcome removed = pelko::sweep::removeFile(
+            QFile::encodeName(folder + QLatin1Char('/') + name).toStdString(), pelko::sweep::Take::OwnFile);
+        if (!removed.ok())
+            qCWarning(lcTarvo) << "a stopped backup's note stays:" << QString::fromStdString(removed.text());
+    }
+}
+
+} // namespace
+
 bool CBackupWidget::noteBackupUnderWay(const QString& folder, const QString& userName, const QString& id)
 {
+    dropNoteTemporaries();
     return pelko::writePrivateFile(
         backupNotePath(),
         (folder + QLatin1Char('\n') + userName + QLatin1Char('\n') + id + QLatin1Char('\n')).toUtf8());
@@ -329,6 +394,7 @@ bool CBackupWidget::noteBackupUnderWay(const QString& folder, const QString& use
 
 bool CBackupWidget::reportInterruptedBackup(QWidget* parent)
 {
+    dropNoteTemporaries();
     const QString path = backupNotePath();
     QByteArray bytes;
     const pelko::fileguard::Outcome read = pelko::fileguard::readOwnRegularFile(path, 64 * 1024, &bytes);
@@ -354,7 +420,7 @@ bool CBackupWidget::reportInterruptedBackup(QWidget* parent)
     qCWarning(lcTarvo) << "a backup was stopped before it ended:" << folder;
     // A box closed by a request to end was not read: it is shown again at the next start.
     if (tellUnlessEnding([&] { CMessageBox::warning(parent, tr("Prompt"), text, tr("OK")); }))
-        QFile::remove(path);
+        removeFromProgramFolder(path);
     return true;
 }
 
@@ -390,7 +456,7 @@ bool CBackupWidget::reportRestore(QWidget* parent)
         told = true;
         const auto show = [&](const std::function<void()>& box) {
             if (tellUnlessEnding(box))
-                QFile::remove(path);
+                removeFromProgramFolder(path);
         };
         if (!read.loaded()) {
             qCWarning(lcTarvo) << "restore report" << path << "not read:" << read.reason;
@@ -407,19 +473,34 @@ bool CBackupWidget::reportRestore(QWidget* parent)
         const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
         const QString backup = QDir::toNativeSeparators(lines.value(0));
         const QString outcome = lines.value(2).trimmed();
-        if (outcome == QLatin1String("done")) {
-            show([&] {
-                CMessageBox::showMessageBox(
-                    parent, QMessageBox::Information, tr("Prompt"),
-                    CMessageBox::richText(tr("The data were restored from the backup %1."), {backup}),
-                    tr("OK"), QString(), QString(), 0, -1, false);
-            });
-            continue;
-        }
         QStringList details;
         for (int i = 3; i < lines.size() && details.size() < 10; ++i) {
             if (!lines.at(i).trimmed().isEmpty())
                 details << lines.at(i).trimmed();
+        }
+        // Every line of the report is kept where the user looks for what went wrong, too: a folder
+        // the restore could not remove still holds the earlier data, passwords and all.
+        for (const QString& detail : details) {
+            const QString line =
+                tr("Restore from %1 (%2): %3").arg(backup, outcome, QDir::toNativeSeparators(detail));
+            qCWarning(lcTarvo) << line;
+            queueProgramLog(programWarningRecord(line));
+        }
+        if (outcome == QLatin1String("done") || outcome == QLatin1String("superseded")) {
+            QString text = CMessageBox::richText(outcome == QLatin1String("done")
+                                                     ? tr("The data were restored from the backup %1.")
+                                                     : tr("The restore from the backup %1 was followed "
+                                                          "by a later restore: your data are as that one "
+                                                          "left them."),
+                                                 {backup});
+            for (const QString& detail : details)
+                text += QStringLiteral("<br>") + QDir::toNativeSeparators(detail).toHtmlEscaped();
+            show([&] {
+                CMessageBox::showMessageBox(
+                    parent, details.isEmpty() ? QMessageBox::Information : QMessageBox::Warning, tr("Prompt"),
+                    text, tr("OK"), QString(), QString(), 0, -1, false);
+            });
+            continue;
         }
         if (outcome == QLatin1String("not undone")) {
             // The user folder holds neither the old data nor the restored ones: where they are is
@@ -440,6 +521,8 @@ bool CBackupWidget::reportRestore(QWidget* parent)
             reason = tr("the backup folder or the user folder is missing");
         else if (outcome == QLatin1String("files refused"))
             reason = tr("the backup holds files that cannot be restored");
+        else if (outcome == QLatin1String("another user's"))
+            reason = tr("the backup holds another user's data");
         else if (outcome == QLatin1String("not staged"))
             reason = tr("the restored data could not be written beside yours");
         else if (outcome == QLatin1String("interrupted"))
@@ -542,12 +625,21 @@ void CBackupWidget::onDevicesExportClicked()
         qCWarning(lcTarvo) << "the note of the backup under way could not be written:" << note;
     // The copies may be large, or go to a slow disk: they are made off the GUI thread.
     auto failed = std::make_shared<QString>();
+    auto inPlace = std::make_shared<bool>(false);
     m_work->start(
-        [failed, userName, userDir, target, id] {
-            *failed = backupcopy::writeBackup(userName, userDir, target, id);
+        [failed, inPlace, userName, userDir, target, id] {
+            *failed = backupcopy::writeBackup(userName, userDir, target, id, inPlace.get());
         },
-        [failed, note] {
-            QFile::remove(note);
+        [failed, inPlace, note, target] {
+            removeFromProgramFolder(note);
+            if (!failed->isEmpty() && *inPlace) {
+                // The new backup is whole and the folder's; only its tidying up stopped.
+                qCWarning(lcTarvo) << "the backup into" << target << "is in place, but" << *failed
+                                   << "could not be tidied up";
+                showMessage(tr("The backup is in place in %1, but %2 could not be tidied up")
+                                .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(*failed)));
+                return;
+            }
             if (!failed->isEmpty()) {
                 showMessage(
                     tr("Backup failed: %1 could not be written").arg(QDir::toNativeSeparators(*failed)));
@@ -571,13 +663,18 @@ void CBackupWidget::onDevicesImportClicked()
     // A folder Backup wrote for this user, or the administrator's choice: anything else may hold
     // another user's devices and passwords.
     const Pelko_UserInfo user = loggedInUser();
+    const QString name = QString::fromLocal8Bit(user.Name, int(strnlen(user.Name, sizeof user.Name)));
+    const QString owner = backupOwner(source);
     if (!isAdministrator(user)) {
-        const QString name = QString::fromLocal8Bit(user.Name, int(strnlen(user.Name, sizeof user.Name)));
-        if (name.isEmpty() || insideDataFolder(source) || markedOwner(source) != name) {
+        if (name.isEmpty() || insideDataFolder(source) || owner != name) {
             showMessage(tr("Only a backup of your own data can be restored; other folders need the "
                            "administrator"));
             return;
         }
+    } else if (!owner.isEmpty() && owner != name) {
+        // Another user's backup, by its committed list: its data are not the administrator's.
+        showMessage(tr("The folder holds the backup of %1, not of your data: it is not restored").arg(owner));
+        return;
     }
     if (CMessageBox::question(window(), tr("Prompt"),
                               tr("Recovery data need reboot the application, do you reboot application now?"),

@@ -30,7 +30,8 @@ public:
     // it did, in the application folder.
     static QString restoreReportPath();
     static QString restoreDoneReportPath();
-    // At start-up: tells the user of each restore done, refused or stopped since the last run, and
+    // At start-up: tells the user of each restore done, refused or stopped since the last run, with
+    // every line of its report (each also written to the client log as a warning), and
     // forgets each report once its box was closed by the user (a request to end keeps it for the
     // next start); false when there was none. Only a report that is a regular file of the
     // program's user, under its one name, is read.
@@ -38,11 +39,13 @@ public:
     // The note a backup keeps in the application folder while it is under way (its folder, its
     // user and its id, one a line); one left behind is a backup that was stopped.
     static QString backupNotePath();
-    // Writes that note for a backup of userName into folder, named id in its list.
+    // Writes that note for a backup of userName into folder, named id in its list; what a write of
+    // it that was stopped left beside it goes first.
     static bool noteBackupUnderWay(const QString& folder, const QString& userName, const QString& id);
     // At start-up: tells the user of a backup that was stopped on its way, and which backup its
     // folder holds whole (the new one when it had got that far, else the earlier one); false when
-    // there was none. The note goes once it has been shown.
+    // there was none. The note goes once it has been shown; what a write of the note that was
+    // stopped left beside it goes at once.
     static bool reportInterruptedBackup(QWidget* parent);
     // At start-up, before anything of a user's is read: the users folder's lock, held shared for
     // the program's run so that no restore works on a user folder meanwhile. Taken once no restore
@@ -53,11 +56,14 @@ public:
     // waiting. Null, with the user told, when a restore still works after waitMs, and at once when
     // the user leaves the box or the program is asked to end: the program must not start then.
     static std::unique_ptr<pelko::backupfolder::UsersFolderLock> holdUsersFolder(int waitMs);
-    // The file Backup writes into its folder, before any data file, with the name of the user
-    // whose data it holds. A restore takes a folder only with the logged-in user's name there,
-    // unless the administrator restores it, and a backup goes into a folder only with no marker and
-    // nothing else there, or with the logged-in user's name (the administrator: any name). Neither
-    // Backup nor the restore program copies it as data.
+    // The file Backup writes into its folder once the backup's list is in place, with the name of
+    // the user whose data it holds; the list names that user too, committed with the files, and
+    // its name comes first (the marker speaks for a list without owner: an earlier program's). A
+    // restore takes a folder only with the logged-in user's name there, unless the administrator
+    // restores a folder that names no owner, and a backup goes into a folder only with no owner
+    // and nothing else there (what a stopped first backup left aside), or with the logged-in
+    // user's name (the administrator: any name). Neither Backup nor the restore program copies it
+    // as data.
     static QString markerFileName();
 
     QLineEdit* backupPathEdit() const { return m_backupPathEdit; }

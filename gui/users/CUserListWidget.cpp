@@ -2,7 +2,13 @@
 
 #include "gui/app/ClientSettings.h"
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/UserFolder.h"
 #include "gui/users/CUserInfoWidget.h"
+#include "gui/widgets/FancyMessageBox.h"
+#include "platform/sweep/Sweep.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QFrame>
 #include <QGridLayout>
@@ -99,8 +105,16 @@ void CUserListWidget::onUserRemoved(long id)
         return;
     const Pelko_UserInfo user = found->userInfo();
     const QString name = QString::fromLocal8Bit(user.Name, int(strnlen(user.Name, sizeof user.Name)));
-    if (!CGlobalLogic::instance()->removeUser(name))
+    if (!CGlobalLogic::instance()->removeUser(name)) {
+        // The library keeps a folder that is a file system of its own in place, and the account
+        // with it: the card stays, and the user hears why.
+        const QString folder = userFolder(name);
+        if (!folder.isEmpty() && pelko::sweep::isMountPoint(QFile::encodeName(folder).toStdString()))
+            showMessage(tr("The user %1 was not removed: a file system is mounted at the user's data "
+                           "folder %2")
+                            .arg(name, QDir::toNativeSeparators(folder)));
         return;
+    }
     --m_count;
     m_row->removeWidget(found);
     found->hide();

@@ -1,6 +1,7 @@
 #include "gui/widgets/CMessageBox.h"
 
 #include "gui/widgets/KitEnvironment.h"
+#include "gui/widgets/ServerWindow.h"
 #include "gui/widgets/WindowStacking.h"
 
 #include <QApplication>
@@ -369,8 +370,8 @@ void CMessageBox::pressFocusedButton()
 void CMessageBox::paintEvent(QPaintEvent*)
 {
     // The window opacity only dims where a compositor blends windows; without one the backdrop
-    // would be an opaque black sheet over the window it belongs to. So it shows its own darkened
-    // picture of what it covers, which looks the same either way.
+    // would be an opaque black sheet over the window it belongs to. So, without one, it shows its
+    // own darkened picture of what it covers, which looks as the compositor's dimming does.
     QPainter painter(this);
     if (!m_covered.isNull()) {
         painter.drawPixmap(m_coveredAt - mapToGlobal(QPoint(0, 0)), m_covered);
@@ -382,6 +383,12 @@ void CMessageBox::paintEvent(QPaintEvent*)
 
 void CMessageBox::takeCoveredPicture()
 {
+    m_covered = QPixmap();
+    // A compositing manager blends the backdrop over the live window beneath: a picture taken now
+    // would lie over what that window shows later, every figure that changes meanwhile (an alarm
+    // count, the CPU load) read over its old one. The backdrop then dims with black alone.
+    if (kit::compositorRuns())
+        return;
     if (QWidget* parent = parentWidget()) {
         m_covered = parent->grab();
         m_coveredAt = parent->mapToGlobal(QPoint(0, 0));

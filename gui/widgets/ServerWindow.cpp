@@ -5,6 +5,7 @@
 #include <QWindow>
 #include <xcb/xcb.h>
 
+#include <QByteArray>
 #include <QList>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +114,27 @@ void addStatesBeforeTheMap(QWindow* window, std::initializer_list<const char*> s
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32,
                         uint32_t(held.size()), held.constData());
     xcb_flush(connection);
+}
+
+bool compositorRuns()
+{
+    xcb_connection_t* connection = xcbConnection();
+    if (!connection)
+        return false;
+    const int screens = xcb_setup_roots_length(xcb_get_setup(connection));
+    for (int i = 0; i < screens; ++i) {
+        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(i);
+        const xcb_atom_t selection = atomNamed(connection, name.constData());
+        if (selection == XCB_ATOM_NONE)
+            continue;
+        const Reply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection),
+                                          nullptr),
+            &std::free);
+        if (owner && owner->owner != XCB_NONE)
+            return true;
+    }
+    return false;
 }
 
 } // namespace kit

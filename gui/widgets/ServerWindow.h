@@ -32,4 +32,9 @@ QPoint placeOnServer(QWidget* window);
 // adds its own to these as it maps the window). Nothing off X11 or before the window exists.
 void addStatesBeforeTheMap(QWindow* window, std::initializer_list<const char*> states);
 
+// True when a compositing manager runs on the display (it owns a screen's _NET_WM_CM_S<n>
+// selection): the screen then shows windows blended by their opacity, and a see-through window
+// shows what lies beneath it live. False off X11.
+bool compositorRuns();
+
 } // namespace kit

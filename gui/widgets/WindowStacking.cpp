@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTabBar>
 #include <QTimer>
 #include <QWidget>
@@ -393,18 +394,52 @@ QWidget* fullScreenWindow(const QWidget* except)
     return nullptr;
 }
 
-// The window of the program that a manager may stack over "always on top" windows: a full-screen
-// one, else the active window when it covers its whole screen (openbox takes a frameless window the
-// size of the screen, the main window maximised by its caption's button, for a full-screen one
-// while it has the keyboard). Null when there is none.
-QWidget* windowOverTheTop(const QWidget* except)
+// The window a window of the program belongs to: its transient parent's, else its parent's.
+QWidget* ownerOf(const QWidget* w)
 {
-    if (QWidget* full = fullScreenWindow(except))
-        return full;
-    QWidget* active = QApplication::activeWindow();
-    if (!active || active == except || !active->isVisible() || active->isMinimized() || !active->screen())
-        return nullptr;
-    return active->frameGeometry().contains(active->screen()->geometry()) ? active : nullptr;
+    if (const QWindow* handle = w->windowHandle(); handle && handle->transientParent()) {
+        if (QWidget* owner = widgetOf(handle->transientParent()))
+            return owner;
+    }
+    return w->parentWidget() ? w->parentWidget()->window() : nullptr;
+}
+
+// True when a shown window covers its whole screen.
+bool coversItsScreen(const QWidget* w)
+{
+    return w->isVisible() && !w->isMinimized() && w->screen() &&
+           w->frameGeometry().contains(w->screen()->geometry());
+}
+
+// The windows of the program that a manager may stack over "always on top" windows, the lowest
+// first: a full-screen one, else one that covers its whole screen while it or a window that belongs
+// to it is active (openbox, metacity and marco take a frameless window the size of the screen, the
+// main window maximised by its caption's button, for a full-screen one while it or one of its
+// dialogs has the keyboard), followed by the windows from it up to the active one (its dialogs and
+// message boxes, which the manager keeps over it in the same layer). Empty when there is none.
+QList<QWidget*> windowsOverTheTop(const QWidget* except)
+{
+    // The active window and the windows it belongs to, the active one first.
+    QList<QWidget*> chain;
+    for (QWidget* w = QApplication::activeWindow(); w && w != except && !chain.contains(w); w = ownerOf(w)) {
+        if (!w->isVisible() || w->isMinimized() || w->windowType() == Qt::Popup ||
+            w->windowType() == Qt::ToolTip)
+            break;
+        chain << w;
+    }
+    // The lowest of them that is full screen or covers its screen (a message box's backdrop covers
+    // the window it belongs to as that does) carries the others.
+    for (qsizetype i = chain.size() - 1; i >= 0; --i) {
+        QWidget* w = chain.at(i);
+        if (mayOwn(w) && (w->isFullScreen() || coversItsScreen(w))) {
+            QList<QWidget*> over = chain.mid(0, i + 1);
+            std::reverse(over.begin(), over.end());
+            return over;
+        }
+    }
+    if (QWidget* full = fullScreenWindow(except); full && mayOwn(full))
+        return {full};
+    return {};
 }
 
 // True when a window manager runs on the display (it names its check window on the root).
@@ -438,9 +473,9 @@ public:
     }
 
     // Takes the floating window's pixels, outline and place anew.
-    void refresh()
+    void refresh(const QPixmap& picture)
     {
-        m_picture = m_floating->grab();
+        m_picture = picture;
         place();
         update();
     }
@@ -463,35 +498,76 @@ protected:
         painter.setOpacity(m_floating->windowOpacity());
         painter.drawPixmap(0, 0, m_picture);
     }
-    void mousePressEvent(QMouseEvent* event) override { forward(event); }
-    void mouseReleaseEvent(QMouseEvent* event) override { forward(event); }
-    void mouseMoveEvent(QMouseEvent* event) override { forward(event); }
-    void mouseDoubleClickEvent(QMouseEvent* event) override { forward(event); }
+    // Qt makes no double click of two presses on the picture (a child window that the window
+    // system is asked to give the keyboard at each press): the picture tells a second press of the
+    // same button, soon and near enough, as the double click it is, once.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        forward(event, event->type());
+        const QStyleHints* hints = QGuiApplication::styleHints();
+        const QPointF moved = event->globalPosition() - m_pressAt;
+        const bool second = m_pressButton == event->button() && m_pressTime != 0 &&
+                            event->timestamp() - m_pressTime < ulong(hints->mouseDoubleClickInterval()) &&
+                            qAbs(moved.x()) <= hints->mouseDoubleClickDistance() &&
+                            qAbs(moved.y()) <= hints->mouseDoubleClickDistance();
+        if (second) {
+            m_pressTime = 0;
+            m_pressButton = Qt::NoButton;
+            m_doubleClickTold = true;
+            forward(event, QEvent::MouseButtonDblClick);
+            return;
+        }
+        m_pressTime = event->timestamp();
+        m_pressAt = event->globalPosition();
+        m_pressButton = event->button();
+        m_doubleClickTold = false;
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override { forward(event, event->type()); }
+    void mouseMoveEvent(QMouseEvent* event) override { forward(event, event->type()); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        // One Qt made after all: told already.
+        if (m_doubleClickTold) {
+            m_doubleClickTold = false;
+            event->accept();
+            return;
+        }
+        forward(event, event->type());
+    }
 
 private:
-    void forward(QMouseEvent* event)
+    void forward(QMouseEvent* event, QEvent::Type type)
     {
         const QPointF global = event->globalPosition();
         const QPointF local = m_floating->mapFromGlobal(global);
-        QMouseEvent copy(event->type(), local, local, global, event->button(), event->buttons(),
-                         event->modifiers(), event->pointingDevice());
+        QMouseEvent copy(type, local, local, global, event->button(), event->buttons(), event->modifiers(),
+                         event->pointingDevice());
         QCoreApplication::sendEvent(m_floating, &copy);
         event->setAccepted(copy.isAccepted());
     }
 
     QWidget* m_floating;
     QPixmap m_picture;
+    // The last press that may begin a double click: when, where and with which button.
+    ulong m_pressTime = 0;
+    QPointF m_pressAt;
+    Qt::MouseButton m_pressButton = Qt::NoButton;
+    bool m_doubleClickTold = false;
 };
 
 // Keeps one floating window a window of its own, transient for no window, and its picture drawn by
-// the window that a manager may stack over the others while one is up; raised over windows of the
+// the windows that a manager may stack over the others while one is up; raised over windows of the
 // program that come up after it on a desktop without a window manager.
 class FloatWatch : public QObject
 {
 public:
     explicit FloatWatch(QWidget* floating) : QObject(floating), m_floating(floating) {}
-    // The picture goes with the floating window.
-    ~FloatWatch() override { delete m_picture; }
+    // The pictures go with the floating window.
+    ~FloatWatch() override
+    {
+        for (const QPointer<FloatPicture>& picture : std::as_const(m_pictures))
+            delete picture.data();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -510,33 +586,43 @@ protected:
         if (w == m_floating) {
             if (type == QEvent::Show) {
                 standAloneBeforeTheMap();
-                QTimer::singleShot(0, this, &FloatWatch::followTheWindowOverTheTop);
+                QTimer::singleShot(0, this, &FloatWatch::followTheWindowsOverTheTop);
             } else if (type == QEvent::Hide) {
-                QTimer::singleShot(0, this, &FloatWatch::followTheWindowOverTheTop);
-            } else if ((type == QEvent::Move || type == QEvent::Resize) && m_picture) {
-                m_picture->place();
+                QTimer::singleShot(0, this, &FloatWatch::followTheWindowsOverTheTop);
+            } else if (type == QEvent::Move || type == QEvent::Resize) {
+                placePictures();
             } else if (type == QEvent::UpdateRequest || type == QEvent::Paint) {
                 pictureChanged();
             }
-        } else if (m_picture && type == QEvent::Paint && !m_grabbing && w->window() == m_floating) {
+            return QObject::eventFilter(watched, event);
+        }
+        if (m_pictures.isEmpty() && !isWindowOfTheProgram(w))
+            return QObject::eventFilter(watched, event);
+        FloatPicture* picture = pictureIn(w->parentWidget());
+        if (type == QEvent::Paint && !m_grabbing && w->window() == m_floating) {
             pictureChanged();
-        } else if (m_picture && w != m_picture &&
-                   ((type == QEvent::ZOrderChange && w->parentWidget() == m_picture->parentWidget()) ||
-                    (type == QEvent::ChildAdded && w == m_picture->parentWidget()))) {
-            // A child of the host raised over the picture, or a new one (the grid moved in).
-            QTimer::singleShot(0, this, [this] {
-                if (m_picture)
-                    m_picture->raise();
-            });
-        } else if ((type == QEvent::Show || type == QEvent::WindowStateChange || type == QEvent::Hide ||
-                    type == QEvent::ActivationChange || type == QEvent::Resize) &&
-                   w->isWindow() && w->windowType() == Qt::Window && mayOwn(w)) {
-            QTimer::singleShot(0, this, [this, type] {
-                followTheWindowOverTheTop();
+        } else if (picture && w != picture && type == QEvent::ZOrderChange) {
+            // A child of a host raised over the picture.
+            raiseLater(picture);
+        } else if (FloatPicture* own = pictureIn(w); own && type == QEvent::ChildAdded) {
+            // A new child of a host (the grid moved in).
+            raiseLater(own);
+        } else if (isWindowOfTheProgram(w) &&
+                   (type == QEvent::Show || type == QEvent::WindowStateChange || type == QEvent::Hide ||
+                    type == QEvent::ActivationChange || type == QEvent::Resize || type == QEvent::Move)) {
+            if (type == QEvent::Move) {
+                // A dialog carrying a picture dragged: the picture stays where the floating window is.
+                if (FloatPicture* own = pictureIn(w))
+                    own->place();
+                return QObject::eventFilter(watched, event);
+            }
+            const bool ownKind = w->windowType() == Qt::Window && mayOwn(w);
+            QTimer::singleShot(0, this, [this, type, ownKind] {
+                followTheWindowsOverTheTop();
                 // A manager keeps it above by itself; one asked to raise it takes that for a wish
                 // for the keyboard (icewm then has it ask for attention).
-                if ((type == QEvent::Show || type == QEvent::WindowStateChange) && m_floating->isVisible() &&
-                    !managerRunsHere())
+                if (ownKind && (type == QEvent::Show || type == QEvent::WindowStateChange) &&
+                    m_floating->isVisible() && !managerRunsHere())
                     m_floating->raise();
             });
         }
@@ -544,6 +630,53 @@ protected:
     }
 
 private:
+    // A window of the program that may carry the picture, or whose coming and going changes which
+    // windows do: a main window, a dialog or message box, a panel; not a menu, a tip, the floating
+    // windows or a picture.
+    bool isWindowOfTheProgram(const QWidget* w) const
+    {
+        if (!w->isWindow() || w == m_floating)
+            return false;
+        switch (w->windowType()) {
+        case Qt::Window:
+        case Qt::Dialog:
+        case Qt::Sheet:
+        case Qt::Tool:
+            return !(w->windowFlags() & Qt::WindowStaysOnTopHint);
+        default:
+            return false;
+        }
+    }
+
+    // The picture a window carries, or null.
+    FloatPicture* pictureIn(const QWidget* host) const
+    {
+        if (!host)
+            return nullptr;
+        for (const QPointer<FloatPicture>& picture : m_pictures) {
+            if (picture && picture->parentWidget() == host)
+                return picture;
+        }
+        return nullptr;
+    }
+
+    void raiseLater(FloatPicture* picture)
+    {
+        QPointer<FloatPicture> later(picture);
+        QTimer::singleShot(0, this, [later] {
+            if (later)
+                later->raise();
+        });
+    }
+
+    void placePictures()
+    {
+        for (const QPointer<FloatPicture>& picture : std::as_const(m_pictures)) {
+            if (picture)
+                picture->place();
+        }
+    }
+
     // On its show event, before the window is mapped: the manager meets it as it is to be.
     void standAloneBeforeTheMap()
     {
@@ -566,48 +699,63 @@ private:
     // through.
     void pictureChanged()
     {
-        if (!m_picture || m_grabbing || m_refreshQueued)
+        if (m_pictures.isEmpty() || m_grabbing || m_refreshQueued)
             return;
         m_refreshQueued = true;
         QTimer::singleShot(0, this, [this] {
             m_refreshQueued = false;
-            if (!m_picture)
-                return;
-            m_grabbing = true;
-            m_picture->refresh();
-            m_grabbing = false;
+            refreshPictures();
         });
     }
 
-    // While a window of the program is full screen (or taken for one: the active window covering
-    // its screen), that window draws the floating window's picture. A manager keeps such a window
-    // in a layer above "always on top" windows (openbox, kwin with the keyboard; JWM always, over
-    // windows transient for it too), where the floating window itself may lie beneath it. The
-    // floating window stays transient for no window: a manager iconifies a window transient for
-    // another with it (marco, kwin).
-    void followTheWindowOverTheTop()
+    // Every picture anew from one grab of the floating window.
+    void refreshPictures()
     {
-        QWidget* host = m_floating->isVisible() ? windowOverTheTop(m_floating) : nullptr;
-        if (host && (!host->isWindow() || !mayOwn(host)))
-            host = nullptr;
-        if (m_picture && m_picture->parentWidget() != host) {
-            m_picture->hide();
-            m_picture->deleteLater();
-            m_picture = nullptr;
-        }
-        if (!host)
+        if (m_pictures.isEmpty())
             return;
-        if (!m_picture)
-            m_picture = new FloatPicture(m_floating, host);
         m_grabbing = true;
-        m_picture->refresh();
+        const QPixmap pixels = m_floating->grab();
         m_grabbing = false;
-        m_picture->show();
-        m_picture->raise();
+        for (const QPointer<FloatPicture>& picture : std::as_const(m_pictures)) {
+            if (picture)
+                picture->refresh(pixels);
+        }
+    }
+
+    // While a window of the program is full screen (or taken for one: a window covering its
+    // screen that is active or whose dialog is), that window and the windows of it that lie over
+    // it up to the active one (a dialog, a message box and its box) draw the floating window's
+    // picture. A manager keeps such a window, with its dialogs, in a layer above "always on top"
+    // windows (openbox, metacity, marco, kwin with the keyboard; JWM always, over windows
+    // transient for it too), where the floating window itself may lie beneath them: a toast
+    // raised by a dialog is then seen over the dialog, and the alarm count over the window and
+    // its message box's backdrop alike. The floating window stays transient for no window: a
+    // manager iconifies a window transient for another with it (marco, kwin).
+    void followTheWindowsOverTheTop()
+    {
+        const QList<QWidget*> hosts =
+            m_floating->isVisible() ? windowsOverTheTop(m_floating) : QList<QWidget*>();
+        for (QPointer<FloatPicture>& picture : m_pictures) {
+            if (picture && !hosts.contains(picture->parentWidget())) {
+                picture->hide();
+                picture->deleteLater();
+                picture = nullptr;
+            }
+        }
+        m_pictures.removeAll(QPointer<FloatPicture>());
+        for (QWidget* host : hosts) {
+            if (!pictureIn(host))
+                m_pictures << new FloatPicture(m_floating, host);
+        }
+        refreshPictures();
+        for (const QPointer<FloatPicture>& picture : std::as_const(m_pictures)) {
+            picture->show();
+            picture->raise();
+        }
     }
 
     QWidget* m_floating;
-    QPointer<FloatPicture> m_picture;
+    QList<QPointer<FloatPicture>> m_pictures;
     bool m_grabbing = false;
     bool m_refreshQueued = false;
 };

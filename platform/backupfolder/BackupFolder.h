@@ -15,7 +15,14 @@
 // A reader takes a listed file from its temporary while that is there, else from its name, and
 // only when size and digest agree: at every moment the folder holds one whole backup, the earlier
 // or the new one, and a file of another backup is named as not belonging. A list may begin with
-// "\tid\t<id>", the backup's own name, by which a backup that was stopped is told apart.
+// "\tid\t<id>", the backup's own name, by which a backup that was stopped is told apart, and
+// "\towner\t<user>", whose backup it is: the owner is committed with the files, in the same
+// rename, so a backup that never reached its commit relabels nothing. A list that carries either
+// names every file by its size and digest; a line without them is no line of it.
+//
+// The marker beside the list is written once the list is in place, for a reader of a list without
+// owner (a backup of an earlier program, which wrote the marker before its copies, or a folder whose
+// list names its files only): ownerOf takes the list's owner first.
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QMap>
@@ -115,6 +122,19 @@ inline QString temporaryEntry(const QString& prefix, const QString& name)
     return prefix + name.mid(temporaryPrefix().size(), name.size() - temporaryPrefix().size() - tail);
 }
 
+// The entry whose copy left name behind: a temporary of it (temporaryEntry), or the journal SQLite
+// keeps beside a temporary while a database is copied into it ("<temporary>-journal", "-wal",
+// "-shm"), which stays when the backup is killed meanwhile. Empty when name is none of these.
+inline QString leftoverEntry(const QString& prefix, const QString& name)
+{
+    for (const char* journal : {"-journal", "-wal", "-shm"}) {
+        const QLatin1String ending(journal);
+        if (name.endsWith(ending))
+            return temporaryEntry(prefix, name.left(name.size() - ending.size()));
+    }
+    return temporaryEntry(prefix, name);
+}
+
 // Whether entry (a top-level name, or "maps/<name>") is a name a backup writes.
 inline bool isBackupEntry(const QString& entry)
 {
@@ -143,10 +163,12 @@ struct ListedFile
     }
 };
 
-// A list's contents: its backup's id (empty for a list that names none) and its files by entry.
+// A list's contents: its backup's id and owner (empty for a list that names none) and its files
+// by entry.
 struct BackupList
 {
     QString id;
+    QString owner;
     QMap<QString, ListedFile> files;
 
     // The entries of the backup (retired ones left out).
@@ -175,6 +197,8 @@ inline QByteArray listText(const BackupList& list)
     QByteArray text;
     if (!list.id.isEmpty())
         text += "\tid\t" + list.id.toUtf8() + '\n';
+    if (!list.owner.isEmpty())
+        text += "\towner\t" + list.owner.toUtf8() + '\n';
     for (const ListedFile& file : list.files) {
         text += file.entry.toUtf8();
         if (file.retired) {
@@ -199,9 +223,11 @@ inline QByteArray listText(const QSet<QString>& entries)
 }
 
 // Parses a list file's text; false with the first line that is no line of a list Backup writes (a
-// path, another kind of file, a temporary that is not the entry's) in bad.
+// path, another kind of file, a temporary that is not the entry's, a file without size and digest
+// in a list that carries an id or an owner) in bad.
 inline bool parseList(const QByteArray& text, BackupList* list, QString* bad)
 {
+    QString unmeasured; // the first line of a file named without size and digest
     for (QByteArray line : text.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
@@ -210,6 +236,14 @@ inline bool parseList(const QByteArray& text, BackupList* list, QString* bad)
         const QList<QByteArray> fields = line.split('\t');
         if (fields.size() == 3 && fields.at(0).isEmpty() && fields.at(1) == "id") {
             list->id = QString::fromUtf8(fields.at(2));
+            continue;
+        }
+        if (fields.size() == 3 && fields.at(0).isEmpty() && fields.at(1) == "owner") {
+            list->owner = QString::fromUtf8(fields.at(2));
+            if (!detail::isPlainName(list->owner)) {
+                *bad = QString::fromUtf8(line);
+                return false;
+            }
             continue;
         }
         ListedFile file;
@@ -237,9 +271,24 @@ inline bool parseList(const QByteArray& text, BackupList* list, QString* bad)
             *bad = QString::fromUtf8(line);
             return false;
         }
+        if (!file.retired && file.size < 0 && unmeasured.isEmpty())
+            unmeasured = QString::fromUtf8(line);
         list->files.insert(file.entry, file);
     }
+    // One form mixed into the other (a hand-edited line, a line of a list of names only) would take
+    // any file of that name, another backup's too.
+    if ((!list->id.isEmpty() || !list->owner.isEmpty()) && !unmeasured.isEmpty()) {
+        *bad = unmeasured;
+        return false;
+    }
     return true;
+}
+
+// Whose backup a folder holds: the owner its list names, else (a list without owner, or none) the
+// marker's name; empty when neither names one.
+inline QString ownerOf(const BackupList& list, const QString& marker)
+{
+    return list.owner.isEmpty() ? marker : list.owner;
 }
 
 // The entries of a list file's text, retired ones too; false with the first line that is no line

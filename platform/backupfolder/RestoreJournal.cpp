@@ -144,12 +144,12 @@ bool settle(const std::string& usersFolder, const std::string& name, const Resto
     std::vector<std::string> kept;
     const auto removeOld = [&](const std::string& path) {
         if (!journal.left.empty()) {
-            kept.push_back(path + " could not be removed (" + journal.left + ")");
+            kept.push_back(keptFolderLine(path, journal.left));
             return;
         }
         std::string why;
         if (!removeOwnTree(path, device, &why))
-            kept.push_back(path + " could not be removed (" + why + ")");
+            kept.push_back(keptFolderLine(path, why));
     };
     std::string outcome;
     std::vector<std::string> details;
@@ -185,6 +185,11 @@ bool settle(const std::string& usersFolder, const std::string& name, const Resto
                         {"your data: " + aside, "the restored data: " + stage, "(" + why + ")"}, Report::Add);
             return false;
         }
+    } else if (userNow != 0 && journal.phase == "swapping" && !exists(stage) && !exists(aside)) {
+        // The user folder is whole, and neither of the restore's folders is left: a later restore
+        // (whose own journal was settled) has replaced the user folder since. There is nothing to
+        // finish or undo; the restore is told once, as it stands now.
+        outcome = "superseded";
     } else {
         writeReport(appDir, journal.backup, user, "not undone",
                     {"the user folder is not as the restore left it", "your data: " + user + ", " + aside,
@@ -320,9 +325,18 @@ bool removeOwnTree(const std::string& path, dev_t device, std::string* why)
         return false;
     }
     const sweep::Outcome removed = sweep::removeTree(path);
+    // A folder that went part-way is no longer at its name: the reason names what stays.
     if (!removed.ok() && why)
-        *why = removed.text();
+        *why = removed.why == sweep::Why::Partly ? removed.reason() : removed.text();
     return removed.ok();
+}
+
+std::string keptFolderLine(const std::string& path, const std::string& why)
+{
+    static const std::string partly = "partly removed";
+    if (why.compare(0, partly.size(), partly) == 0)
+        return path + " " + why;
+    return path + " could not be removed (" + why + ")";
 }
 
 bool syncFolder(const std::string& path)

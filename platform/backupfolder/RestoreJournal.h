@@ -85,6 +85,9 @@ bool writeJournal(const RestoreJournal& journal);
 // followed, and a folder with a file system mounted anywhere inside (a binding of the same one too)
 // is left whole. False, with why (where and the reason) when given, when something stayed.
 bool removeOwnTree(const std::string& path, dev_t device, std::string* why = nullptr);
+// The report's line for the folder path that removeOwnTree left, for the why it gave: "could not
+// be removed" when nothing of it went, "partly removed" with what stays when it went part-way.
+std::string keptFolderLine(const std::string& path, const std::string& why);
 
 // Flushes a folder's entries to the disk.
 bool syncFolder(const std::string& path);
@@ -92,8 +95,10 @@ bool syncFolder(const std::string& path);
 // A report for the program's next start, written whole under a temporary name and flushed to the
 // disk: the backup folder, the user folder and the outcome, one a line, then the details, one a
 // line. Outcomes: "done"; "program still running", "not a folder", "files refused", "not staged",
-// "interrupted", "untold" (nothing was changed); "not undone" (the user's data are not in the user
-// folder: the details say where). The restore program's report of its own end takes the other
+// "interrupted", "untold", "another user's" (nothing was changed); "superseded" (a restore whose
+// journal a start settles after a later restore has replaced the user folder: nothing is left of
+// it to finish or undo); "not undone" (the user's data are not in the user folder: the details say
+// where). The restore program's report of its own end takes the other
 // one away (Report::Replace); the reports of the restores one start settles are each kept beside
 // the others (Report::Add: "restore-done-2.txt" and on when the name is taken). False when the
 // report is not on the disk.

@@ -98,11 +98,12 @@ inline bool isOwnFolder(int parentFd, int folderFd)
     if (::fstat(parentFd, &parent) != 0 || ::fstat(folderFd, &folder) != 0 || !S_ISDIR(folder.st_mode) ||
         folder.st_dev != parent.st_dev || folder.st_uid != ::geteuid())
         return false;
-    // A mount is told by its mount id: a binding of the same file system has the same device.
+    // A mount is told by its mount id: a binding of the same file system has the same device. A
+    // system that tells no mount id keeps the folder.
     const sweep::Entry parentMount = sweep::look(parentFd, "");
     const sweep::Entry folderMount = sweep::look(folderFd, "");
-    if (!parentMount.found || !folderMount.found || folderMount.mount != parentMount.mount ||
-        folderMount.mountRoot)
+    if (!parentMount.found || !folderMount.found || !parentMount.mountKnown || !folderMount.mountKnown ||
+        folderMount.mount != parentMount.mount || folderMount.mountRoot)
         return false;
     const int fd = ::openat(folderFd, kMarkerName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)

@@ -32,7 +32,9 @@
 // It leaves a report in the application folder (PELKO_APP_DIR, or its own folder) for the
 // program's next start: restore-done.txt after a restore, restore-failed.txt when nothing was
 // restored. Each holds the backup folder, the user folder and the outcome, one a line ("done";
-// "program still running", "not a folder", "files refused", "not staged"; "not undone" when the
+// "program still running", "not a folder", "files refused", "another user's" (the backup's list,
+// or for a list without owner its marker, names another user than the user folder's name), "not
+// staged"; "not undone" when the
 // user folder could be neither swapped nor put back, with where the data are), then the refused
 // files or the failed step, one a line. A new report takes the other one away. Its journal goes only
 // once the report is on the disk, so a report that could not be written is written at the next
@@ -262,10 +264,24 @@ template <typename Accept> std::vector<std::string> namesIn(const std::string& f
     return names;
 }
 
-// What the restore takes from the backup: the list's names when the backup has a list, else the
-// data files and pictures found there. Refusals ("<entry>: <why>") when the backup cannot be taken.
-std::vector<Item> backupItems(const std::string& backup, std::vector<std::string>* refused)
+// The name the backup's marker gives (a list without owner: an earlier program's backup); empty
+// when there is no marker Backup could have written.
+QString markedOwner(const std::string& backup)
 {
+    QByteArray text;
+    const std::string marker = backup + "/" + local(backupfolder::markerFileName());
+    if (!fileguard::readRegularFile(marker.c_str(), 4096, &text).loaded())
+        return {};
+    return QString::fromUtf8(text).trimmed();
+}
+
+// What the restore takes from the backup: the list's names when the backup has a list, else the
+// data files and pictures found there; owner receives the user whose backup it is (the list's
+// owner, else the marker's), empty when neither names one. Refusals ("<entry>: <why>") when the
+// backup cannot be taken.
+std::vector<Item> backupItems(const std::string& backup, std::vector<std::string>* refused, QString* owner)
+{
+    *owner = markedOwner(backup);
     std::vector<Item> entries;
     const std::string list = backup + "/" + local(backupfolder::listFileName());
     QByteArray listText;
@@ -302,6 +318,7 @@ std::vector<Item> backupItems(const std::string& backup, std::vector<std::string
                                ", which is no file of a backup");
             return {};
         }
+        *owner = backupfolder::ownerOf(listed, *owner);
         // A backup committed whole: each file from where the list says it lies, as the list names it.
         for (const backupfolder::ListedFile& file : listed.files) {
             if (file.retired)
@@ -494,7 +511,13 @@ int main(int argc, char** argv)
     // whose report could not be written) is told at the program's next start. Kept open to the end.
     const int askedNote = journaling::holdAskedNote(appDir);
     (void)askedNote;
-    std::FILE* log = std::fopen((ownFolder + "/movako-args.txt").c_str(), "w");
+    // Owner-only like all it writes: the arguments name the user's folders. A file left by an
+    // earlier run is made owner-only again.
+    const int logFd = ::open((ownFolder + "/movako-args.txt").c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::FILE* log = logFd >= 0 && ::fchmod(logFd, 0600) == 0 ? ::fdopen(logFd, "w") : nullptr;
+    if (!log && logFd >= 0)
+        ::close(logFd);
     if (log) {
         for (int i = 1; i < argc; ++i)
             std::fprintf(log, "%s\n", argv[i]);
@@ -548,7 +571,14 @@ int main(int argc, char** argv)
 
     // The whole backup is checked before anything is touched.
     std::vector<std::string> refused;
-    const std::vector<Item> items = backupItems(backup, &refused);
+    QString owner;
+    const std::vector<Item> items = backupItems(backup, &refused, &owner);
+    // A backup names its owner (committed with its files): it goes back into that user's folder
+    // alone. Another user's data in this folder would pass for this user's, passwords and all.
+    const QString userName = unicode(nameOf(user));
+    if (refused.empty() && !owner.isEmpty() && owner != userName)
+        return fail("another user's",
+                    {"the backup holds the data of " + local(owner) + ", not of " + local(userName)});
     const bool userMapsIsFolder = isRealFolder(user + "/maps");
     struct stat userMapsInfo = {};
     const bool userHasMaps = lstat((user + "/maps").c_str(), &userMapsInfo) == 0;
@@ -667,7 +697,7 @@ int main(int argc, char** argv)
         std::vector<std::string> details{failed};
         const bool removed = journaling::removeOwnTree(stage, userInfo.st_dev, &why);
         if (!removed)
-            details.push_back(stage + " could not be removed (" + why + ")");
+            details.push_back(journaling::keptFolderLine(stage, why));
         const bool noted = removed || leave(why);
         // The journal goes once the restore is told: without the report the next start tells it.
         if (report("not staged", details) && noted)
@@ -687,7 +717,7 @@ int main(int argc, char** argv)
     pauseAt("removed");
     std::vector<std::string> details;
     if (!oldRemoved)
-        details.push_back(old + " could not be removed (" + why + ")");
+        details.push_back(journaling::keptFolderLine(old, why));
     const bool noted = oldRemoved || leave(why);
     // Without its report on the disk the journal stays, and the next start tells the restore done.
     if (report("done", details) && noted)

@@ -5,10 +5,15 @@
 //
 // A removal never follows a link (every name is looked at and removed relative to an open folder,
 // O_NOFOLLOW, AT_SYMLINK_NOFOLLOW) and never enters a mount: a mount is told by its mount id
-// (statx STATX_MNT_ID), so that a file system bound in with `mount --bind` from the same disk is
-// told from a folder as surely as another disk is. A folder that holds a mount anywhere inside is
-// not touched at all. When a removal is refused, the outcome says why, for the caller to log or
-// show.
+// (statx STATX_MNT_ID, or the open name's fdinfo), so that a file system bound in with
+// `mount --bind` from the same disk is told from a folder as surely as another disk is. Where the
+// system gives no mount id, nothing is removed. A folder that holds a mount anywhere inside is not
+// touched at all. When a removal is refused, the outcome says why, for the caller to log or show.
+//
+// A removal in a folder the user chose names its Root (the user folder, the backup folder, a
+// record disk, the download folder, the program's folder): the root is opened once, and every
+// folder below it on the way to the name is walked into name by name, on the root's own mount, so
+// that a mount or a link at any depth refuses the removal.
 //
 // Not a stand-in and not part of the library: below every layer, the core, the program and the
 // restore program use this one copy. No Qt.
@@ -32,6 +37,8 @@ enum class Why
     SeveralNames, // a plain file that has more than one name (a hard link)
     OtherUser,    // a file of another user
     Changed,      // the name leads to another file than the one looked at, or than the one expected
+    MountUnknown, // the system does not tell which mount the name lies on: nothing is removed
+    Partly,       // a folder went part of the way: what stays is in stays, why it stopped in cause
     Failed,       // the system refused; error says why
 };
 
@@ -40,6 +47,8 @@ struct Outcome
     Why why = Why::Failed;
     int error = 0;     // errno of a Failed removal
     std::string where; // what went, or what stopped the removal (a path, or the name given)
+    std::string stays; // Partly: the folder that stays with what could not be removed
+    std::string cause; // Partly: what stopped the removal, as text() tells it
 
     bool ok() const { return why == Why::Removed || why == Why::Absent; }
     // Why, in a few words ("a file system is mounted there").
@@ -66,8 +75,9 @@ struct Entry
     mode_t mode = 0;
     uid_t owner = 0;
     nlink_t links = 0;
-    uint64_t mount = 0;     // mount id
-    bool mountRoot = false; // the root of a mount
+    uint64_t mount = 0;      // mount id
+    bool mountKnown = false; // whether the system told the mount id
+    bool mountRoot = false;  // the root of a mount
 };
 
 // The entry name of the open folder dirFd ("" for dirFd itself).
@@ -90,8 +100,48 @@ Outcome removeFolder(int dirFd, const std::string& name, const Entry* expected =
 
 // Removes the folder name of the open folder dirFd with all it holds: what is inside is removed as
 // it is (links as links), and nothing at all when a mount lies anywhere inside, or the folder is a
-// link, a mount point, or not the folder expected (same device and inode, when given).
+// link, a mount point, or not the folder expected (same device and inode, when given). The folder
+// is first renamed aside in its own folder, then emptied: a removal that stops part-way (a file
+// that cannot be removed, a mount made meanwhile) is Why::Partly, naming the folder that stays.
 Outcome removeTree(int dirFd, const std::string& name, const Entry* expected = nullptr);
 Outcome removeTree(const std::string& path, const Entry* expected = nullptr);
+
+// A folder the program owns, opened once; what lies below it is removed by names relative to it
+// ("maps/floor.png"), every folder on the way walked into without following a link and on the
+// root's own mount. Not copyable; closed when it goes.
+class Root
+{
+public:
+    Root() = default;
+    // Opens the folder path as it is named (the root itself is the program's choice or the user's).
+    explicit Root(const std::string& path);
+    ~Root();
+    Root(Root&& other) noexcept;
+    Root& operator=(Root&& other) noexcept;
+    Root(const Root&) = delete;
+    Root& operator=(const Root&) = delete;
+
+    // Whether the root could be opened and the system tells its mount; else why not.
+    bool usable() const { return m_fd >= 0 && m_entry.mountKnown; }
+    Outcome refusal() const;
+    const std::string& path() const { return m_path; }
+    int fd() const { return m_fd; }
+
+    Outcome removeFile(const std::string& relative, Take take, const Entry* expected = nullptr) const;
+    Outcome removeFolder(const std::string& relative, const Entry* expected = nullptr) const;
+    Outcome removeTree(const std::string& relative, const Entry* expected = nullptr) const;
+    // Opens the folder relative below the root ("" for the root) as a removal walks to it: -1 and
+    // *refused when a link, a mount or anything but a folder lies on the way (or at it).
+    int openFolder(const std::string& relative, Outcome* refused) const;
+    // Makes the folder relative below the root owner-only (0700), creating it when missing; a
+    // link or a mount on the way or at it refuses, and no mode is changed through one.
+    Outcome makePrivateFolder(const std::string& relative) const;
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+    std::string m_path;
+    Entry m_entry;
+};
 
 } // namespace pelko::sweep

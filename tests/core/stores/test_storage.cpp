@@ -255,25 +255,51 @@ TEST_F(StorageTest, RecyclingWithoutDisksTakesTheTenOldestOfAll)
         EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(file)));
 }
 
-// A recording the file system will not let go (a read-only mount) keeps its row and goes on a later
-// call.
+// A recording the file system will not let go (a read-only mount of the disk) keeps its row and
+// goes on a later call.
 TEST_F(StorageTest, AFileThatCannotBeRemovedKeepsItsRow)
 {
     const QByteArray disk = (m_userDir + "/disk").toLocal8Bit();
     m_disks = {disk};
     const QByteArray stuck = makeFile(recording("disk", 1, 1));
-    const QByteArray records = disk + "/Records";
-    ASSERT_EQ(::mount(records.constData(), records.constData(), nullptr, MS_BIND, nullptr), 0)
+    ASSERT_EQ(::mount(disk.constData(), disk.constData(), nullptr, MS_BIND, nullptr), 0)
         << std::strerror(errno);
-    ASSERT_EQ(::mount(nullptr, records.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+    ASSERT_EQ(::mount(nullptr, disk.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
         << std::strerror(errno);
     ASSERT_TRUE(store()->addRecordFile(record(stuck, 1, 0, 1, 2)));
     EXPECT_EQ(store()->recycleOldestRecordFiles().freed, 0);
     EXPECT_EQ(rowCount(), 1);
-    ::umount2(records.constData(), MNT_DETACH);
+    ::umount2(disk.constData(), MNT_DETACH);
     EXPECT_EQ(store()->recycleOldestRecordFiles().freed, 1);
     EXPECT_EQ(rowCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(stuck)));
+}
+
+// Recycling walks down from the record disk: a file system mounted at the disk's Records folder
+// itself (a binding of the user's own folder, or a tmpfs) is not recycled through.
+TEST_F(StorageTest, RecyclingRemovesNothingThroughAMountAtTheRecordsFolder)
+{
+    const QByteArray disk = (m_userDir + "/disk").toLocal8Bit();
+    const QByteArray records = disk + "/Records";
+    m_disks = {disk};
+    for (const bool tmpfs : {false, true}) {
+        SCOPED_TRACE(tmpfs ? "a tmpfs at Records" : "a binding of the user's folder at Records");
+        ASSERT_TRUE(QDir().mkpath(QString::fromLocal8Bit(records)));
+        // The user's own file, named as a recording would be, behind the mount.
+        const QByteArray own = makeFile("own/1/" + QString::fromLatin1(recordingName(1)));
+        const int mounted = tmpfs ? ::mount("tmpfs", records.constData(), "tmpfs", 0, "size=1m")
+                                  : ::mount((m_userDir + "/own").toLocal8Bit().constData(),
+                                            records.constData(), nullptr, MS_BIND, nullptr);
+        ASSERT_EQ(mounted, 0) << std::strerror(errno);
+        const QByteArray behind = makeFile(recording("disk", 1, 1));
+        ASSERT_TRUE(store()->addRecordFile(record(behind, 1, 0, 1, 2)));
+        store()->recycleOldestRecordFiles();
+        EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(behind)));
+        ::umount2(records.constData(), MNT_DETACH);
+        EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(own)));
+        ASSERT_TRUE(store()->store().exec("DELETE FROM ManualRecord", {}, nullptr));
+        QDir(m_userDir + "/own").removeRecursively();
+    }
 }
 
 // A row names a file, and may come from anywhere: the add call, or a storage.db restored from a

@@ -9,13 +9,22 @@
 // keyboard: as full screen is left with Escape, or another program's window goes, the main window
 // has the keys again.
 #include "gui/app/ClientSettings.h"
+#include "gui/app/ModelManager.h"
+#include "gui/devices/CAddGroupDlg.h"
+#include "gui/devices/CDeviceManagerWidget.h"
+#include "gui/liveview/CAddViewProjectDlg.h"
+#include "gui/liveview/CCaptureDialog.h"
 #include "gui/liveview/CColorControlWidget.h"
 #include "gui/liveview/CDisplayWidget.h"
 #include "gui/liveview/CMonitorWidget.h"
 #include "gui/liveview/CRealPlayWidget.h"
 #include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWnd.h"
+#include "gui/playback/CPlaybackRecordList.h"
+#include "gui/playback/CPlaybackSearch.h"
+#include "gui/playback/CPlaybackWidget.h"
 #include "gui/shell/CDesktopInfoTipWidget.h"
+#include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/CTitleBar.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "platform/devsim/DevSim.h"
@@ -23,10 +32,17 @@
 #include "tests/support/CoveredControls.h"
 #include "tests/support/DesktopInput.h"
 
+#include <QDateTimeEdit>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QRegion>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -94,9 +110,28 @@ bool screenShows(QWidget* w, const std::function<bool()>& meanwhile, double* dif
         kWaitMs);
 }
 
+// The window the server shows at a point, and whether it draws the tip's picture there.
+QString seenAt(QPoint global)
+{
+    const quint32 top = pelko::test::windowSeenAt(global);
+    QString text = windowText(top);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->internalWinId() || quint32(w->winId()) != top)
+            continue;
+        const QList<QWidget*> pictures = w->findChildren<QWidget*>(QStringLiteral("FloatingWindowPicture"));
+        const bool drawn = std::any_of(pictures.begin(), pictures.end(), [&](const QWidget* p) {
+            return p->isVisible() && onScreen(p).contains(global);
+        });
+        text += drawn ? QStringLiteral(", which draws a floating window's picture")
+                      : QStringLiteral(", with no picture of a floating window");
+    }
+    return text;
+}
+
 // The screen shows the count as the tip paints it, whatever lies beneath it and whatever the
-// manager stacks over it (the compositing manager blends nothing of the video into it); otherwise
-// says how far the screen is from it.
+// manager stacks over it (the compositing manager blends nothing of the video into it, nor what a
+// message box's backdrop covered as it opened); otherwise says how far the screen is from it and
+// what the server shows there.
 void checkCountSeen(const QString& where, QString* why)
 {
     QLabel* count = tip()->infoLabel();
@@ -104,9 +139,35 @@ void checkCountSeen(const QString& where, QString* why)
     if (!screenShows(
             count, [] { return true; }, &difference))
         *why += where + QStringLiteral(": the screen does not show the count %1 as the tip paints it (a mean "
-                                       "difference of %2 per colour). ")
+                                       "difference of %2 per colour; the server shows %3 there). ")
                             .arg(count->text())
-                            .arg(difference, 0, 'f', 1);
+                            .arg(difference, 0, 'f', 1)
+                            .arg(seenAt(onScreen(count).center()));
+}
+
+// Picks an item of the menu that a right press at a point of the screen opens: the menu runs its
+// own loop, so its item is pressed from inside it. False when the menu or the item never came.
+bool pickFromMenu(QPoint global, const QString& item)
+{
+    auto pick =
+        std::make_shared<WhenShown>([] { return QApplication::activePopupWidget(); },
+                                    [item](QWidget* popup) {
+                                        auto* menu = qobject_cast<QMenu*>(popup);
+                                        for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+                                            if (action->text() == item)
+                                                click(menu, menu->actionGeometry(action).center());
+                                        }
+                                        waitRunningEvents([popup] { return !popup->isVisible(); }, kWaitMs);
+                                    });
+    pelko::test::pressAndRelease(global, 3);
+    waitRunningEvents([pick] { return pick->done(); }, kWaitMs);
+    return pick->done();
+}
+
+// The unprocessed count the tip shows, as the alarm list's model tells it.
+void tellCount(int unprocessed)
+{
+    emit CModelManager::instance()->updateUnprocessedAlarmNum(unprocessed, unprocessed);
 }
 
 // The screen shows the tip's count, and the tip is over no control of the window; problems go to
@@ -274,6 +335,103 @@ class TestAlarmCountInSight : public QObject
     static constexpr int kToastMs = 3000;
     static constexpr int kLongToastMs = 60000;
 
+    // The live page with the recorder's first camera playing in its first window; null when it
+    // does not play.
+    CRealPlayWidget* livePagePlaying()
+    {
+        auto* live = qobject_cast<CRealPlayWidget*>(openPage(m_window, FuncWidget_Monitor1));
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        if (!live || logic->playDevice(m_lobby, 0, 0, 1, 4) != 1 ||
+            !waitRunningEvents([&] { return logic->isWindowPlaying(0) > 0; }, kWaitMs * 2))
+            return nullptr;
+        return live;
+    }
+
+    // Opens one kind of dialog as a user does, with real presses; false when a step did not come
+    // about. Each kind is found shown by find(kind).
+    enum DialogKind
+    {
+        CaptureDialog,
+        AddGroupDialog,
+        AddViewDialog,
+        TimeDownloadDialog
+    };
+    bool openDialog(int kind)
+    {
+        switch (DialogKind(kind)) {
+        case CaptureDialog: {
+            // A snapshot of a playing window: the picture taken is shown in the capture dialog.
+            CRealPlayWidget* live = livePagePlaying();
+            auto* cell = live ? qobject_cast<CMonitorWidget*>(cellOf(live, 0)) : nullptr;
+            if (!cell ||
+                !waitRunningEvents(
+                    [&] { return cell->hasStripWidgets() && cell->snapshotButton()->isVisible(); }, kWaitMs))
+                return false;
+            click(cell->snapshotButton());
+            return true;
+        }
+        case AddGroupDialog: {
+            auto* page = qobject_cast<CDeviceManagerWidget*>(openPage(m_window, FuncWidget_DeviceManager));
+            if (!page)
+                return false;
+            click(page->addGroupButton());
+            return true;
+        }
+        case AddViewDialog: {
+            auto* page = qobject_cast<CRealPlayWidget*>(openPage(m_window, FuncWidget_Monitor1));
+            if (!page || !page->toolBar()->functionButton(1))
+                return false;
+            click(page->toolBar()->functionButton(1));
+            return true;
+        }
+        case TimeDownloadDialog: {
+            // A recording of the camera "Gate", searched on the playback page; its row's
+            // time-download button. A camera of one channel is checked by its own row.
+            const long gate = onlineDevice("127.0.0.12", QStringLiteral("Gate"));
+            devsim::World& world = devsim::World::instance();
+            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            devsim::Recording recording;
+            recording.begin = now - 1800;
+            recording.end = now - 1200;
+            world.addRecording(world.findDevice("127.0.0.12"), recording);
+            auto* page = qobject_cast<CPlaybackWidget*>(openPage(m_window, FuncWidget_Playback));
+            QStandardItemModel* tree = CModelManager::instance()->getModel(MODEL_CHECK_TREE);
+            const QModelIndex row = tree && gate > 0 ? deviceTreeRow(tree, gate) : QModelIndex();
+            if (!page || !row.isValid())
+                return false;
+            tree->itemFromIndex(row)->setCheckState(Qt::Checked);
+            page->searchTabs()->setCurrentIndex(1);
+            page->deviceSearch()->beginEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(now - 3600));
+            page->deviceSearch()->endEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(now));
+            page->deviceSearch()->searchButton()->click();
+            CPlaybackRecordList* list = page->recordList();
+            if (!waitRunningEvents(
+                    [&] { return list->model()->rowCount() > 0 && list->timeButton(0) && list->isVisible(); },
+                    kWaitMs))
+                return false;
+            list->tableView()->scrollToTop();
+            waitRunningEvents([&] { return list->timeButton(0)->isVisible(); }, kWaitMs);
+            click(list->timeButton(0));
+            return true;
+        }
+        }
+        return false;
+    }
+    static QWidget* shownDialog(int kind)
+    {
+        switch (DialogKind(kind)) {
+        case CaptureDialog:
+            return shown<CCaptureDialog>();
+        case AddGroupDialog:
+            return shown<CAddGroupDlg>();
+        case AddViewDialog:
+            return shown<CAddViewProjectDlg>();
+        case TimeDownloadDialog:
+            return shown<CDownloadByTimeDialog>();
+        }
+        return nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -368,6 +526,165 @@ private slots:
             checkTipOver(m_window, QStringLiteral("the home page"), &problems);
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // The main window maximised by its caption's button, each kind of dialog of the program
+    // opened from it with real presses: the count is on the screen as the tip paints it while the
+    // dialog is open, also once it has grown (a manager that keeps the maximised window and its
+    // dialog over "always on top" windows, openbox, stacked the tip under them).
+    void theCountIsSeenWithADialogOpen_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("capture") << int(CaptureDialog);
+        QTest::newRow("add group") << int(AddGroupDialog);
+        QTest::newRow("add view") << int(AddViewDialog);
+        QTest::newRow("time download") << int(TimeDownloadDialog);
+    }
+    void theCountIsSeenWithADialogOpen()
+    {
+        QFETCH(int, kind);
+        // Maximised anew by the button: a window brought back from the tray after it was
+        // minimised maximised may not fill the screen under every manager.
+        QVERIFY(setMaximised(false));
+        QVERIFY(setMaximised(true));
+        QString problems;
+        WhenShown check([kind] { return shownDialog(kind); },
+                        [&](QWidget* dialog) {
+                            QString unused;
+                            seenInFront(dialog, &unused);
+                            checkCountSeen(QStringLiteral("the dialog open"), &problems);
+                            if (!alarmCounted())
+                                problems += QStringLiteral("No new alarm was counted. ");
+                            checkCountSeen(QStringLiteral("the dialog open, after an alarm"), &problems);
+                            static_cast<QDialog*>(dialog)->reject();
+                        });
+        const bool opened = openDialog(kind);
+        const bool done = opened && waitRunningEvents([&] { return check.done(); }, kWaitMs * 2);
+        CGlobalLogic::instance()->stopDevice(m_lobby);
+        QVERIFY2(opened, "a step before the dialog did not come about");
+        QVERIFY2(done, "the dialog never came up");
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // A message box open over the window (the tree's Reboot Device question), at its own size and
+    // maximised: as the count changes from 12 to 0 to 15, the screen shows only the figure the
+    // tip paints, never one over an older one (a compositing manager blended the box's backdrop,
+    // holding the figure of the moment it opened, over the live count).
+    void theCountReadsTrueUnderAMessageBox_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("the window at its own size") << false;
+        QTest::newRow("the window maximised by its caption's button") << true;
+    }
+    void theCountReadsTrueUnderAMessageBox()
+    {
+        QFETCH(bool, maximised);
+        QVERIFY(setMaximised(maximised));
+        const int counted = tip()->infoLabel()->text().toInt();
+        auto* live = qobject_cast<CRealPlayWidget*>(openPage(m_window, FuncWidget_Monitor1));
+        QVERIFY(live);
+        tellCount(12);
+        QTreeView* view = live->findChild<CDeviceTreeView*>();
+        QVERIFY(view);
+        const QModelIndex row = deviceTreeRow(view->model(), m_lobby);
+        QVERIFY(row.isValid());
+        view->expand(row.parent());
+        view->scrollTo(row);
+        QString problems;
+        WhenShown check([] { return static_cast<QWidget*>(shown<CMessageBox>()); },
+                        [&](QWidget* box) {
+                            QString unused;
+                            seenInFront(static_cast<CMessageBox*>(box)->boxFrame(), &unused);
+                            for (int figure : {12, 0, 15}) {
+                                tellCount(figure);
+                                checkCountSeen(
+                                    QStringLiteral("the message box open, the count %1").arg(figure),
+                                    &problems);
+                            }
+                            static_cast<QDialog*>(box)->reject();
+                        });
+        const bool picked = pickFromMenu(view->viewport()->mapToGlobal(view->visualRect(row).center()),
+                                         QStringLiteral("Reboot Device"));
+        const bool done = picked && waitRunningEvents([&] { return check.done(); }, kWaitMs * 2);
+        tellCount(counted);
+        QVERIFY2(picked, "the tree's menu did not offer Reboot Device");
+        QVERIFY2(done, "the question never came up");
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // A toast raised from a dialog (Add View's "Input view name!" for an empty name, the window at
+    // its own size and maximised) is on the screen as it paints itself, over the dialog that
+    // raised it (a compositing manager that keeps a maximised window and its dialog over "always on
+    // top" windows, marco, stacked it under them).
+    void aToastFromADialogIsSeen_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("the window at its own size") << false;
+        QTest::newRow("the window maximised by its caption's button") << true;
+    }
+    void aToastFromADialogIsSeen()
+    {
+        QFETCH(bool, maximised);
+        QVERIFY(setMaximised(maximised));
+        FancyMessageBox* toast = FancyMessageBox::instance();
+        QString problems;
+        WhenShown check(
+            [] { return static_cast<QWidget*>(shown<CAddViewProjectDlg>()); },
+            [&](QWidget* w) {
+                auto* dialog = static_cast<CAddViewProjectDlg*>(w);
+                // Long enough for a busy machine to read the screen in its time.
+                toast->fadeAnimation()->setDuration(kLongToastMs);
+                dialog->nameEdit()->clear();
+                QString unused;
+                seenInFront(dialog, &unused);
+                click(dialog->saveButton());
+                double difference = -1;
+                const auto up = [&] {
+                    return toast->isVisible() && toast->text() == QLatin1String("Input view name!");
+                };
+                if (!screenShows(toast, up, &difference))
+                    problems += QStringLiteral("The screen does not show the toast \"%1\" (%2) as it "
+                                               "paints itself (a mean difference of %3 per colour; the "
+                                               "server shows %4 there). ")
+                                    .arg(toast->text(), pelko::test::describeWindow(xid(toast)))
+                                    .arg(difference, 0, 'f', 1)
+                                    .arg(seenAt(onScreen(toast).center()));
+                toast->fadeAnimation()->setDuration(kToastMs);
+                toast->dismiss();
+                dialog->reject();
+            });
+        QVERIFY(openDialog(AddViewDialog));
+        QVERIFY2(waitRunningEvents([&] { return check.done(); }, kWaitMs * 2), "the dialog never came up");
+        toast->fadeAnimation()->setDuration(kToastMs);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // The main window maximised and active: a real double click where the screen shows the count
+    // (the tip itself, or the tip's picture that the window draws) opens the alarm list page, as a
+    // double click on the tip does.
+    void aDoubleClickOnTheCountOpensAlarmInfo()
+    {
+        QVERIFY(setMaximised(true));
+        QVERIFY(goHome(m_window));
+        m_window->activateWindow();
+        QString keys;
+        QVERIFY2(takesTheKeys(m_window, &keys), qPrintable(keys));
+        QString seen;
+        checkCountSeen(QStringLiteral("the window maximised"), &seen);
+        QVERIFY2(seen.isEmpty(), qPrintable(seen));
+        const QPoint at = onScreen(tip()->infoLabel()).center();
+        const QString where = seenAt(at);
+        pelko::test::doubleClick(at);
+        QWidget* alarms = nullptr;
+        const bool opened = waitRunningEvents(
+            [&] {
+                alarms = CFuncWidgetManager::instance()->existingWidget(FuncWidget_AlarmInfo);
+                return alarms && m_window->currentPage() == alarms && alarms->isVisible();
+            },
+            kWaitMs);
+        QVERIFY2(opened,
+                 qPrintable(QStringLiteral("the double click on %1 did not open the alarm list").arg(where)));
+        QVERIFY(goHome(m_window));
     }
 
     // The colour panel of a playing video window, a window of its own, clicked and so active, then

@@ -7,8 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/mount.h>
 #include <tinyxml.h>
 
 using namespace emaptest;
@@ -214,6 +216,47 @@ private slots:
         QVERIFY(!emap::removePicture(findElement(document.get(), "Map", QStringLiteral("4"))));
         QVERIFY(QFile::exists(outside));
         QVERIFY(QFile::exists(emap::mapFilePath(dir.path())));
+    }
+
+    // A maps folder that is a link to, a binding of, or a tmpfs over the user's own pictures is not
+    // the page's: a map's removal takes no picture of it, and the picture is told as kept.
+    void noPictureIsDeletedThroughAMountOrALinkAtMaps()
+    {
+        for (const char* how : {"link", "bind", "tmpfs"}) {
+            QTemporaryDir dir;
+            QTemporaryDir pictures;
+            const QString maps = emap::mapsFolder(dir.path());
+            const QString own = writePicture(pictures.path() + QStringLiteral("/floor.png"), 4, 4);
+            const QByteArray at = QFile::encodeName(maps);
+            bool mounted = false;
+            auto unmount = qScopeGuard([&] {
+                if (mounted)
+                    ::umount2(at.constData(), MNT_DETACH);
+                mounted = false;
+            });
+            if (QByteArray(how) == "link") {
+                QVERIFY(QFile::link(pictures.path(), maps));
+            } else {
+                QVERIFY(QDir().mkpath(maps));
+                mounted = QByteArray(how) == "bind"
+                              ? ::mount(QFile::encodeName(pictures.path()).constData(), at.constData(),
+                                        nullptr, MS_BIND, nullptr) == 0
+                              : ::mount("tmpfs", at.constData(), "tmpfs", 0, "size=1m") == 0;
+                QVERIFY2(mounted, how);
+                if (QByteArray(how) == "tmpfs")
+                    writePicture(maps + QStringLiteral("/floor.png"), 4, 4);
+            }
+            const QString named = maps + QStringLiteral("/floor.png");
+            const QByteArray xml =
+                "<MapInfo><Maps><Map id=\"1\" image=\"" + named.toUtf8() + "\"/></Maps></MapInfo>";
+            auto document = documentOf(dir.path(), xml);
+            QVERIFY2(!emap::removePicture(findElement(document.get(), "Map", QStringLiteral("1"))), how);
+            QVERIFY2(QFile::exists(named), how);
+            unmount.dismiss();
+            if (mounted)
+                ::umount2(at.constData(), MNT_DETACH);
+            QVERIFY2(QFile::exists(own), how);
+        }
     }
 };
 PAGE_TEST(TestEMapDocument);

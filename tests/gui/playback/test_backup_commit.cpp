@@ -110,7 +110,9 @@ protected:
     }
 
     QString user() const { return m_root.path() + "/users/ann"; }
-    QString restored() const { return m_root.path() + "/users/bob"; }
+    // ann's folder elsewhere, empty before each restore: a backup goes back to its owner alone.
+    QString restored() const { return m_root.path() + "/restored/ann"; }
+    QString admin() const { return m_root.path() + "/users/admin"; }
     QString app() const { return m_root.path() + "/app"; }
     QString backup() const { return m_root.path() + "/backup"; }
 
@@ -118,20 +120,53 @@ protected:
     // given: true when it ran to its end.
     bool runBackup(const QString& syscall = {}, int when = 0)
     {
+        return runBackupOf(
+            "ann", user(),
+            syscall.isEmpty()
+                ? QStringList()
+                : QStringList{"-e", "trace=" + syscall, "-e",
+                              QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(syscall).arg(when)});
+    }
+
+    // The backup of name's folder folder into the backup folder, under strace with the given options
+    // when there are some: true when it ran to its end, its probe's standard error in said.
+    bool runBackupOf(const QString& name, const QString& folder, const QStringList& strace,
+                     QByteArray* said = nullptr, const QString& traceLog = "/dev/null")
+    {
         QProcess probe;
-        probe.setProcessChannelMode(QProcess::ForwardedChannels);
-        const QStringList arguments = {"ann", user(), backup(), QUuid::createUuid().toString()};
-        if (syscall.isEmpty()) {
+        probe.setProcessChannelMode(said ? QProcess::SeparateChannels : QProcess::ForwardedChannels);
+        const QStringList arguments = {name, folder, backup(), QUuid::createUuid().toString()};
+        if (strace.isEmpty())
             probe.start(PELKO_BACKUP_PROBE_PATH, arguments);
-        } else {
-            probe.start("strace",
-                        QStringList{"-f", "-o", "/dev/null", "-e", "trace=" + syscall, "-e",
-                                    QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(syscall).arg(when),
-                                    PELKO_BACKUP_PROBE_PATH} +
-                            arguments);
-        }
+        else
+            probe.start("strace", QStringList{"-f", "-o", traceLog} + strace +
+                                      QStringList{PELKO_BACKUP_PROBE_PATH} + arguments);
         EXPECT_TRUE(probe.waitForFinished(60000));
+        if (said)
+            *said = probe.readAllStandardError();
         return probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    }
+
+    // The restore program run on the backup folder into folder: its exit code, the report's
+    // outcome line and the rest of the report.
+    int restoreInto(const QString& folder, QByteArray* report)
+    {
+        EXPECT_TRUE(QDir().mkpath(folder));
+        QFile::remove(app() + "/restore-done.txt");
+        QFile::remove(app() + "/restore-failed.txt");
+        QProcess movako;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PELKO_APP_DIR", app());
+        environment.remove("MOVAKO_PROGRAM_PID");
+        movako.setProcessEnvironment(environment);
+        movako.start(PELKO_MOVAKO_PATH, {backup(), folder});
+        EXPECT_TRUE(movako.waitForFinished(60000));
+        for (const char* name : {"/restore-done.txt", "/restore-failed.txt"}) {
+            QFile file(app() + name);
+            if (file.open(QIODevice::ReadOnly))
+                *report = file.readAll();
+        }
+        return movako.exitCode();
     }
 
     // What the restore program brings back from the backup folder into an empty user folder.
@@ -194,6 +229,139 @@ TEST_F(BackupCommitTest, ABackupKilledAtAnyStepLeavesTheEarlierOrTheNewBackupWho
         EXPECT_GT(kills, 3) << syscall.toStdString();
         EXPECT_EQ(restore(), next) << syscall.toStdString();
     }
+}
+
+// ann's backup, then the administrator's into the same folder, stopped before its list is in place
+// (killed at the list's rename, or failing there for a full disk): the folder still names ann as
+// its owner, ann restores her backup whole, and the administrator's restore of that folder takes
+// nothing of ann's into the administrator's folder.
+TEST_F(BackupCommitTest, ABackupStoppedBeforeItsCommitLeavesTheEarlierOwnersBackupAsItWas)
+{
+    for (const char* name : {"devices.db", "storage.db"})
+        setDatabase(user() + "/" + name, "of ann");
+    write(user() + "/config.ini", "of ann");
+    write(user() + "/maps/a.png", "of ann");
+    const State anns = stateOf(user());
+    ASSERT_TRUE(QDir().mkpath(admin() + "/maps"));
+    for (const char* name : {"devices.db", "storage.db", "logs.db"})
+        setDatabase(admin() + "/" + name, "of admin");
+    write(admin() + "/config.ini", "of admin");
+    const State admins = stateOf(admin());
+
+    // The how-many-th rename of the administrator's backup puts its list in place: its trace, run
+    // once to its end on a copy of the folder as it will be, tells.
+    ASSERT_TRUE(runBackup());
+    const QString pristine = m_root.path() + "/pristine";
+    ASSERT_TRUE(copyTree(backup(), pristine));
+    const QString log = m_root.path() + "/renames.txt";
+    ASSERT_TRUE(runBackupOf("admin", admin(), {"-e", "trace=rename"}, nullptr, log));
+    int listRename = 0;
+    {
+        QFile trace(log);
+        ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+        QList<QByteArray> renames;
+        for (const QByteArray& line : trace.readAll().split('\n')) {
+            if (line.contains(" rename("))
+                renames << line;
+        }
+        for (int i = 0; i < renames.size() && listRename == 0; ++i) {
+            if (renames.at(i).contains(", \"" + QFile::encodeName(backup()) + "/TarvoBackup.files\")"))
+                listRename = i + 1;
+        }
+    }
+    ASSERT_GT(listRename, 0);
+    const struct
+    {
+        const char* what;
+        QString inject;
+    } rows[] = {{"killed", QStringLiteral("inject=rename:signal=SIGKILL:when=%1").arg(listRename)},
+                {"a full disk", QStringLiteral("inject=rename:error=ENOSPC:when=%1").arg(listRename)}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(QDir(backup()).removeRecursively());
+        ASSERT_TRUE(copyTree(pristine, backup()));
+        // The administrator's backup, stopped at the rename of its list onto its name.
+        EXPECT_FALSE(runBackupOf("admin", admin(), {"-e", "trace=rename", "-e", row.inject}));
+        QFile marker(backup() + "/TarvoBackup.owner");
+        if (marker.open(QIODevice::ReadOnly)) {
+            EXPECT_EQ(marker.readAll(), QByteArray("ann\n"));
+        }
+
+        QByteArray report;
+        EXPECT_EQ(restoreInto(restored(), &report), 0) << report.toStdString();
+        EXPECT_EQ(stateOf(restored()), anns);
+        EXPECT_EQ(restoreInto(admin(), &report), 1) << report.toStdString();
+        EXPECT_TRUE(report.contains("\nanother user's\n")) << report.toStdString();
+        EXPECT_EQ(stateOf(admin()), admins);
+    }
+}
+
+// In a list that names its backup (an id, an owner), every file is named by its size and digest: a
+// line of the other form (a list of names only mixed in, a hand-edited line) is no line of it, and
+// the restore takes nothing, not even a file of that name another backup left.
+TEST_F(BackupCommitTest, AListLineWithoutSizeAndDigestIsRefused)
+{
+    setDatabase(user() + "/devices.db", "of ann");
+    write(user() + "/config.ini", "of ann");
+    ASSERT_TRUE(runBackup());
+    QFile file(backup() + "/TarvoBackup.files");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray committed = file.readAll();
+    file.close();
+    // Another backup's storage.db beside it.
+    setDatabase(backup() + "/storage.db", "of someone else");
+    const struct
+    {
+        const char* what;
+        QByteArray list;
+    } rows[] = {
+        {"a name alone after the files", committed + "storage.db\n"},
+        {"a name alone before the id", "storage.db\n" + committed},
+        {"a name alone in a list with an owner only", QByteArray("\towner\tann\n") + "storage.db\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        write(backup() + "/TarvoBackup.files", row.list);
+        QDir(restored()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(restored()));
+        QByteArray report;
+        EXPECT_EQ(restoreInto(restored(), &report), 1) << report.toStdString();
+        EXPECT_TRUE(report.contains("\nfiles refused\n")) << report.toStdString();
+        EXPECT_TRUE(report.contains("storage.db")) << report.toStdString();
+        EXPECT_TRUE(stateOf(restored()).isEmpty()) << text(stateOf(restored()));
+    }
+}
+
+// What a backup killed on its way left in the backup folder (its copies' temporaries, and the
+// journal SQLite keeps beside a database's temporary) goes with the next backup: at its end the
+// folder holds the backup's files and nothing under a name only a backup's copy makes.
+TEST_F(BackupCommitTest, WhatAKilledBackupLeftGoesWithTheNextBackup)
+{
+    for (const char* name : {"devices.db", "storage.db", "logs.db"})
+        setDatabase(user() + "/" + name, "of ann");
+    write(user() + "/config.ini", "of ann");
+    write(user() + "/maps/a.png", "of ann");
+    const auto leftovers = [&] {
+        QStringList names = QDir(backup()).entryList({".TarvoBackup.*"}, QDir::Files | QDir::Hidden);
+        for (const QString& name :
+             QDir(backup() + "/maps").entryList({".TarvoBackup.*"}, QDir::Files | QDir::Hidden))
+            names << "maps/" + name;
+        return names;
+    };
+    int journals = 0;
+    for (const QString syscall : {"pwrite64", "fsync"}) {
+        for (int when = 1; when < 40; ++when) {
+            SCOPED_TRACE((syscall + " " + QString::number(when)).toStdString());
+            if (runBackup(syscall, when))
+                break;
+            journals += leftovers().filter("-journal").size();
+            ASSERT_TRUE(runBackup());
+            EXPECT_EQ(leftovers(), QStringList());
+            EXPECT_EQ(restore(), stateOf(user()));
+        }
+    }
+    // The kills left journals to remove, not temporaries alone.
+    EXPECT_GT(journals, 0);
 }
 
 } // namespace

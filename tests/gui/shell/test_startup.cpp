@@ -43,6 +43,7 @@
 #include <QProcess>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -52,11 +53,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -227,7 +231,7 @@ class TestStartup : public QObject
     // atLogin runs first at the login, restoreWaitMs bounds the wait for a restore under way, and
     // steps receives the steps of start-up.
     static QStringList boxesAtStart(std::function<void()> atLogin = {}, int restoreWaitMs = 60000,
-                                    QStringList* steps = nullptr)
+                                    QStringList* steps = nullptr, QList<Pelko_LogInfo>* rows = nullptr)
     {
         QStringList told;
         CMessageBox::setAnswerHook([&told](CMessageBox* box) {
@@ -252,6 +256,8 @@ class TestStartup : public QObject
             told << QStringLiteral("exit code %1").arg(code);
         if (steps)
             *steps = run.steps;
+        if (rows)
+            *rows = run.rows;
         return told;
     }
 
@@ -926,6 +932,118 @@ private slots:
         QCOMPARE(settingsOf(ann), QByteArray("[Old]\n"));
         QVERIFY(restoreLeftovers().isEmpty());
         QVERIFY(boxesAtStart().isEmpty());
+    }
+
+    // A restore done whose report says more (the old user folder could not be removed: a file system
+    // was bound into it while the restore worked, so the earlier data, passwords and all, still lie
+    // there) shows every line of its report in its box, and writes each where the user looks for
+    // what went wrong.
+    void aRestoreReportShowsEveryLineItHolds()
+    {
+        QTemporaryDir backup;
+        QTemporaryDir elsewhere;
+        QVERIFY(backup.isValid() && elsewhere.isValid());
+        const QString user = adminFolder();
+        QString old;
+        {
+            const std::unique_ptr<PausedRestore> restore =
+                restoreHeldAt(backup.path(), user, QStringLiteral("swapped"));
+            QVERIFY(restore->reached());
+            old = QFile::decodeName(
+                pelko::backupfolder::stagePath(QFile::encodeName(user).toStdString(), long(restore->pid()))
+                    .c_str());
+            QVERIFY(QDir().mkpath(old + QStringLiteral("/records")));
+            QVERIFY2(::mount(QFile::encodeName(elsewhere.path()).constData(),
+                             QFile::encodeName(old + QStringLiteral("/records")).constData(), nullptr,
+                             MS_BIND, nullptr) == 0,
+                     std::strerror(errno));
+            QCOMPARE(restore->resume(), 0);
+        }
+        QList<Pelko_LogInfo> rows;
+        const QStringList told = boxesAtStart({}, 60000, nullptr, &rows);
+        ::umount2(QFile::encodeName(old + QStringLiteral("/records")).constData(), MNT_DETACH);
+        QDir(old).removeRecursively();
+        QCOMPARE(settingsOf(user), QByteArray("[New]\n"));
+        QVERIFY2(told.size() == 1, qPrintable(told.join('|')));
+        QVERIFY2(told.first().startsWith(CMessageBox::richText(
+                     QStringLiteral("The data were restored from the backup %1."), {backup.path()})),
+                 qPrintable(told.first()));
+        const QString left = QDir::toNativeSeparators(old) + QStringLiteral(" could not be removed");
+        QVERIFY2(told.first().contains(left.toHtmlEscaped()), qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QStringLiteral("a file system is mounted")), qPrintable(told.first()));
+        bool logged = false;
+        for (const Pelko_LogInfo& row : rows)
+            logged = logged || QString::fromLocal8Bit(row.Info).contains(
+                                   QFileInfo(old).fileName() + QStringLiteral(" could not be removed"));
+        QVERIFY(logged);
+        QVERIFY(boxesAtStart().isEmpty());
+    }
+
+    // A restore whose report could not be written (the disk full under it) keeps its journal; a
+    // later restore replaces the user folder again before any start. The next start settles the
+    // first one against what is there now (the user folder whole, nothing of its own left): it is
+    // told once, without naming folders that are gone or claiming the data were not put back, and
+    // its journal ends; the start after that tells nothing.
+    void aRestoreALaterRestoreReplacedIsToldOnceAndEnds()
+    {
+        QTemporaryDir first;
+        QTemporaryDir later;
+        QVERIFY(first.isValid() && later.isValid());
+        const QString user = adminFolder();
+        prepareRestore(first.path(), user);
+        prepareRestore(later.path(), user);
+        // The user folder the first restore found stays open here: its inode number is not given to
+        // a folder the later restore makes, which would read as the folder the first one found.
+        const int found = ::open(QFile::encodeName(user).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(found >= 0);
+        const auto closeFound = qScopeGuard([found] { ::close(found); });
+        QCOMPARE(restoreUnderStrace(first.path(), user,
+                                    {QStringLiteral("-P"),
+                                     CBackupWidget::restoreDoneReportPath() + QStringLiteral(".part"),
+                                     QStringLiteral("-e"), QStringLiteral("trace=openat"),
+                                     QStringLiteral("-e"), QStringLiteral("inject=openat:error=ENOSPC")}),
+                 QProcess::NormalExit);
+        QVERIFY(!QFile::exists(CBackupWidget::restoreDoneReportPath()));
+        QCOMPARE(restoreLeftovers().filter(QStringLiteral(".journal")).size(), 1);
+        QCOMPARE(restoreWithMovako(later.path(), user), 0);
+        QCOMPARE(settingsOf(user), QByteArray("[New]\n"));
+
+        for (int start = 0; start < 2; ++start) {
+            const QStringList told = boxesAtStart();
+            if (start == 1) {
+                QVERIFY2(told.isEmpty(), qPrintable(told.join('|')));
+                break;
+            }
+            QVERIFY2(told.size() == 2, qPrintable(told.join('|')));
+            QVERIFY2(told.contains(CMessageBox::richText(
+                         QStringLiteral("The data were restored from the backup %1."), {later.path()})),
+                     qPrintable(told.join('|')));
+            const QStringList aboutFirst = told.filter(first.path().toHtmlEscaped());
+            QVERIFY2(aboutFirst.size() == 1, qPrintable(told.join('|')));
+            QVERIFY2(aboutFirst.first().contains(QStringLiteral("was followed by a later restore")),
+                     qPrintable(aboutFirst.first()));
+            QVERIFY2(!aboutFirst.first().contains(QStringLiteral("could not be put back")),
+                     qPrintable(aboutFirst.first()));
+            QVERIFY2(restoreLeftovers().isEmpty(), qPrintable(restoreLeftovers().join(' ')));
+        }
+        QCOMPARE(settingsOf(user), QByteArray("[New]\n"));
+    }
+
+    // What a write of the backup's note that was stopped (the program killed) left in the
+    // application folder goes at the next start; a file of another name stays.
+    void whatAStoppedBackupNoteWriteLeftGoesAtTheNextStart()
+    {
+        const QString leftover = CBackupWidget::backupNotePath() + QStringLiteral(".Ab12Cd");
+        const QString other = CBackupWidget::backupNotePath() + QStringLiteral(".keep");
+        for (const QString& path : {leftover, other}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("/media/stick\nadmin\n");
+        }
+        QVERIFY(boxesAtStart().isEmpty());
+        QVERIFY(!QFile::exists(leftover));
+        QVERIFY(QFile::exists(other));
+        QFile::remove(other);
     }
 
     // The program started as a process of its own: its output (the program's own messages on), and

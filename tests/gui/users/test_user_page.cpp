@@ -7,6 +7,7 @@
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
+#include "gui/app/UserFolder.h"
 #include "gui/users/CUserInfoWidget.h"
 #include "gui/users/CUserListWidget.h"
 #include "gui/users/CUserManageWidget.h"
@@ -27,7 +28,10 @@
 #include <QStackedLayout>
 #include <QTest>
 #include <QToolButton>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sys/mount.h>
 
 using namespace userstest;
 
@@ -204,6 +208,32 @@ private slots:
         list.onUserRemoved(long(list.cards().at(0)->userInfo().ID));
         QCOMPARE(list.cardCount(), 1);
         QCOMPARE(storedNames(), QStringList{"admin"});
+    }
+
+    // A user whose data folder is a file system of its own (a disk mounted there) is not removed,
+    // and the window says why: the card and the account stay.
+    void aUserWhoseFolderIsAMountPointStaysAndTheWindowSaysWhy()
+    {
+        CUserListWidget list(nullptr);
+        list.show();
+        QTest::mouseClick(list.addButton(), Qt::LeftButton);
+        const QString folder = userFolder(QStringLiteral("operator"));
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray at = QFile::encodeName(folder);
+        QVERIFY2(::mount("tmpfs", at.constData(), "tmpfs", 0, "size=1m,mode=0700") == 0,
+                 std::strerror(errno));
+        const QString told =
+            QStringLiteral("The user operator was not removed: a file system is mounted at the "
+                           "user's data folder %1")
+                .arg(QDir::toNativeSeparators(folder));
+        QTest::mouseClick(list.cards().at(1)->removeButton(), Qt::LeftButton);
+        const bool shown = pagetest::waitUntil([&] { return pagetest::toasts().contains(told); });
+        const QStringList cards = cardNames(list);
+        const QStringList stored = storedNames();
+        ::umount2(at.constData(), MNT_DETACH);
+        QVERIFY2(shown, qPrintable(pagetest::toasts().all().join('|')));
+        QCOMPARE(cards, (QStringList{"admin", "operator"}));
+        QCOMPARE(stored, (QStringList{"admin", "operator"}));
     }
 
     void aNewOperatorsFirstPasswordIsTheApplicationSetting()

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -158,8 +160,16 @@ TEST_F(MovakoTest, RestoresDataFilesAndMapPicturesAndRecordsItsArguments)
     write(backup() + "/maps/a.png", "png");
     write(backup() + "/maps/b.gif", "not a map picture");
     write(user() + "/devices.db", "db-old");
+    // The arguments name the user's folders: owner-only, also over a file an earlier run left open
+    // to all.
+    const QString args = programDir() + "/movako-args.txt";
+    write(args, "earlier");
+    ASSERT_EQ(::chmod(QFile::encodeName(args).constData(), 0644), 0);
 
     EXPECT_EQ(run({backup(), user()}), 0);
+    struct stat argsInfo = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(args).constData(), &argsInfo), 0);
+    EXPECT_EQ(argsInfo.st_mode & 07777, 0600u);
     EXPECT_EQ(read(user() + "/devices.db"), database("db-new"));
     EXPECT_EQ(read(user() + "/config.ini"), "ini-new");
     EXPECT_EQ(read(user() + "/map.xml"), "xml-new");
@@ -582,6 +592,54 @@ TEST_F(MovakoTest, AFolderThatCannotBeRemovedIsToldOnceAndNeverEmptied)
         QDir(old).removeRecursively();
         QFile::remove(elsewhere + "/later.avi");
     }
+}
+
+// The earlier data that go part-way (a file that will not go, here an immutable one) are told as
+// partly removed with the folder that stays, not as a folder that could not be removed.
+TEST_F(MovakoTest, EarlierDataThatGoPartWayAreToldAsPartlyRemoved)
+{
+    fillUser();
+    fillBackup();
+    QString old;
+    {
+        PausedRestore restore(programDir() + "/Movako", {backup(), user()}, "swapped", false, environment());
+        ASSERT_TRUE(restore.reached());
+        old = QFile::decodeName(
+            pelko::backupfolder::stagePath(QFile::encodeName(user()).toStdString(), long(restore.pid()))
+                .c_str());
+        ASSERT_TRUE(QFile::exists(old + "/devices.db"));
+        const int fd = ::open(QFile::encodeName(old + "/devices.db").constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        int flags = 0;
+        ASSERT_EQ(::ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
+        flags |= FS_IMMUTABLE_FL;
+        ASSERT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0) << std::strerror(errno);
+        ::close(fd);
+        EXPECT_EQ(restore.resume(), 0);
+    }
+    const QByteArray told = read(doneReport());
+    EXPECT_TRUE(told.startsWith((backup() + "\n" + user() + "\ndone\n").toUtf8())) << told.toStdString();
+    EXPECT_FALSE(told.contains("could not be removed")) << told.toStdString();
+    EXPECT_TRUE(told.contains((old + " partly removed; what stays is in ").toUtf8())) << told.toStdString();
+    EXPECT_TRUE(told.contains("devices.db")) << told.toStdString();
+    EXPECT_EQ(read(user() + "/config.ini"), "ini-new");
+    // What stays is the one file that would not go, in the folder the report names.
+    QString stays;
+    for (const QString& name : besideUser()) {
+        if (told.contains(name.toUtf8()) && name != QFileInfo(old).fileName())
+            stays = QFileInfo(user()).path() + "/" + name;
+    }
+    ASSERT_FALSE(stays.isEmpty()) << told.toStdString();
+    EXPECT_EQ(QDir(stays).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"devices.db"});
+    const int fd = ::open(QFile::encodeName(stays + "/devices.db").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
+    flags &= ~FS_IMMUTABLE_FL;
+    EXPECT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
+    ::close(fd);
+    QDir(stays).removeRecursively();
 }
 
 // While the program runs (it holds the users folder's lock) a restore changes nothing: it waits

@@ -9,18 +9,53 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using pelko::sweep::Outcome;
+using pelko::sweep::Root;
 using pelko::sweep::Take;
 using pelko::sweep::Why;
+
+// Makes the removals see a kernel that tells mount ids only in fdinfo ("fdinfo"), or nowhere
+// ("none"), while it lives.
+class OlderKernel
+{
+public:
+    explicit OlderKernel(const char* source)
+    {
+        if (source)
+            ::setenv("PELKO_SWEEP_MOUNT_ID", source, 1);
+    }
+    ~OlderKernel() { ::unsetenv("PELKO_SWEEP_MOUNT_ID"); }
+};
+
+// Sets or clears the immutable flag of a file: not even root removes such a file.
+bool setImmutable(const QByteArray& path, bool on)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
 
 class SweepTest : public ::testing::Test
 {
@@ -49,6 +84,12 @@ public:
         QFile file(path(relative));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
+    }
+    void unmountAll()
+    {
+        for (auto it = m_mounts.rbegin(); it != m_mounts.rend(); ++it)
+            ::umount2(it->constData(), MNT_DETACH);
+        m_mounts.clear();
     }
     bool there(const QString& relative) const
     {
@@ -237,6 +278,243 @@ TEST_F(SweepTest, AMountPointIsToldByItsMountIdAlsoOnTheSameFileSystem)
     EXPECT_TRUE(pelko::sweep::isMountPoint(path("folder/records").toStdString()));
     EXPECT_TRUE(pelko::sweep::isMountPoint(m_dir, "records"));
     EXPECT_FALSE(pelko::sweep::isMountPoint(path("folder").toStdString()));
+}
+
+// A removal below a root walks there name by name: a link or a mount at any depth on the way, at
+// the name itself, or a mount id the system does not tell, refuses it, and what lies behind stays.
+TEST_F(SweepTest, ARemovalBelowItsRootCrossesNoMountNorLinkAtAnyDepth)
+{
+    const QStringList depths = {"a", "a/b", "a/b/c"};
+    // The user's own pictures, laid out as what lies below the depth in the folder would be.
+    QString usersFile;
+    const auto usersOwn = [&usersFile](SweepTest* t, int depth) {
+        const QString below = QStringList({"a", "b", "c"}).mid(depth + 1).join('/');
+        const QString folder = "pictures" + (below.isEmpty() ? QString() : "/" + below);
+        if (!QDir().mkpath(t->path(folder)))
+            return false;
+        usersFile = folder + "/floor.png";
+        t->write(usersFile, "the user's floor plan");
+        return true;
+    };
+    struct Case
+    {
+        QString what;
+        std::function<bool(SweepTest*)> make;
+        const char* kernel; // PELKO_SWEEP_MOUNT_ID, or nullptr for this one's
+        Why expected;
+        QString where; // the path the outcome names, below the root's folder
+    };
+    std::vector<Case> cases = {
+        {"nothing in the way", [](SweepTest*) { return true; }, nullptr, Why::Removed,
+         "folder/a/b/c/floor.png"},
+        {"a binding of a file over the file",
+         [&usersFile](SweepTest* t) {
+             usersFile = "pictures/floor.png";
+             return QDir().mkpath(t->path("pictures")) &&
+                    (t->write(usersFile, "the user's floor plan"), true) &&
+                    t->mountAt(usersFile, "folder/a/b/c/floor.png", nullptr);
+         },
+         nullptr, Why::Mount, "folder/a/b/c/floor.png"},
+        {"a kernel that tells no mount id", [](SweepTest*) { return true; }, "none", Why::MountUnknown,
+         "folder"},
+    };
+    for (int depth = 0; depth < depths.size(); ++depth) {
+        const QString at = "folder/" + depths[depth];
+        cases.push_back({"a link at " + depths[depth],
+                         [=](SweepTest* t) {
+                             return usersOwn(t, depth) && QDir(t->path(at)).removeRecursively() &&
+                                    ::symlink(t->native("pictures").constData(), t->native(at).constData()) ==
+                                        0;
+                         },
+                         nullptr, Why::Link, at});
+        cases.push_back(
+            {"a binding of the user's pictures at " + depths[depth],
+             [=](SweepTest* t) { return usersOwn(t, depth) && t->mountAt("pictures", at, nullptr); }, nullptr,
+             Why::Mount, at});
+        cases.push_back({"a tmpfs at " + depths[depth],
+                         [=](SweepTest* t) {
+                             if (!t->mountAt(QString(), at, "tmpfs"))
+                                 return false;
+                             const QString below = QStringList({"a", "b", "c"}).mid(depth + 1).join('/');
+                             const QString folder = below.isEmpty() ? at : at + "/" + below;
+                             if (!QDir().mkpath(t->path(folder)))
+                                 return false;
+                             t->write(folder + "/floor.png", "on a file system of its own");
+                             return true;
+                         },
+                         nullptr, Why::Mount, at});
+        cases.push_back(
+            {"a binding at " + depths[depth] + ", mount ids in fdinfo only",
+             [=](SweepTest* t) { return usersOwn(t, depth) && t->mountAt("pictures", at, nullptr); },
+             "fdinfo", Why::Mount, at});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what.toStdString());
+        ASSERT_TRUE(QDir().mkpath(path("folder/a/b/c")));
+        write("folder/a/b/c/floor.png", "the backup's copy");
+        if (!c.make(this)) {
+            ADD_FAILURE() << "cannot make " << c.what.toStdString();
+            continue;
+        }
+        Outcome out;
+        {
+            OlderKernel kernel(c.kernel);
+            const Root root(path("folder").toStdString());
+            out = root.removeFile("a/b/c/floor.png", Take::OwnFile);
+        }
+        EXPECT_EQ(int(out.why), int(c.expected)) << out.text();
+        EXPECT_EQ(out.where, path(c.where).toStdString());
+        EXPECT_FALSE(out.reason().empty());
+        // What lies behind a refusal stays, as the folder shows it.
+        EXPECT_EQ(QFile::exists(path("folder/a/b/c/floor.png")), c.expected != Why::Removed);
+        unmountAll();
+        EXPECT_TRUE(QFile::exists(path("elsewhere/keep.txt")));
+        if (!usersFile.isEmpty())
+            EXPECT_EQ(QFile(path(usersFile)).size(), qint64(std::strlen("the user's floor plan")));
+        usersFile.clear();
+        ::unlink(native("folder/a").constData());
+        QDir(path("folder/a")).removeRecursively();
+        QDir(path("pictures")).removeRecursively();
+    }
+}
+
+// A folder is made owner-only only as it is walked into: no mode is changed through a mount or a
+// link, and a kernel that tells no mount id changes none.
+TEST_F(SweepTest, NoModeIsChangedThroughAMountOrALink)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool(SweepTest*)> make;
+        const char* kernel;
+        Why expected;
+    };
+    const std::vector<Case> cases = {
+        {"a binding of the user's pictures",
+         [](SweepTest* t) { return t->mountAt("pictures", "folder/maps", nullptr); }, nullptr, Why::Mount},
+        {"a link to the user's pictures",
+         [](SweepTest* t) {
+             return QDir(t->path("folder/maps")).removeRecursively() &&
+                    ::symlink(t->native("pictures").constData(), t->native("folder/maps").constData()) == 0;
+         },
+         nullptr, Why::Link},
+        {"a kernel that tells no mount id",
+         [](SweepTest* t) { return t->mountAt("pictures", "folder/maps", nullptr); }, "none",
+         Why::MountUnknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(path("folder/maps")));
+        ASSERT_TRUE(QDir().mkpath(path("pictures")));
+        ASSERT_EQ(::chmod(native("pictures").constData(), 0755), 0);
+        ASSERT_TRUE(c.make(this));
+        Outcome out;
+        {
+            OlderKernel kernel(c.kernel);
+            out = Root(path("folder").toStdString()).makePrivateFolder("maps");
+        }
+        EXPECT_EQ(int(out.why), int(c.expected)) << out.text();
+        struct stat info = {};
+        ASSERT_EQ(::stat(native("pictures").constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0755u);
+        unmountAll();
+        ::unlink(native("folder/maps").constData());
+        QDir(path("folder/maps")).removeRecursively();
+    }
+    // A folder of the root's own is made, and made owner-only.
+    ASSERT_TRUE(QDir().mkpath(path("folder/maps")));
+    ASSERT_EQ(::chmod(native("folder/maps").constData(), 0755), 0);
+    const Root root(path("folder").toStdString());
+    EXPECT_EQ(int(root.makePrivateFolder("maps").why), int(Why::Removed));
+    EXPECT_EQ(int(root.makePrivateFolder("made").why), int(Why::Removed));
+    for (const char* made : {"folder/maps", "folder/made"}) {
+        struct stat info = {};
+        ASSERT_EQ(::stat(native(made).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << made;
+    }
+}
+
+// A folder removed whole is renamed aside first; one that cannot be emptied is told as partly
+// removed with what stays, and a kernel that tells no mount id keeps a folder with a mount inside.
+TEST_F(SweepTest, AFolderThatGoesPartWayIsToldAsPartlyRemoved)
+{
+    ASSERT_TRUE(QDir().mkpath(path("folder/tree/deep")));
+    write("folder/tree/a.db", "a");
+    write("folder/tree/deep/stuck.db", "cannot go");
+    ASSERT_TRUE(setImmutable(native("folder/tree/deep/stuck.db"), true)) << "no immutable files here";
+    const Outcome out = pelko::sweep::removeTree(path("folder/tree").toStdString());
+    EXPECT_EQ(int(out.why), int(Why::Partly)) << out.text();
+    EXPECT_EQ(out.where, path("folder/tree").toStdString());
+    EXPECT_NE(out.text().find("partly removed"), std::string::npos) << out.text();
+    EXPECT_NE(out.cause.find("stuck.db"), std::string::npos) << out.cause;
+    // The name is gone whole; what stays is in the folder named, and nothing else.
+    EXPECT_FALSE(there("folder/tree"));
+    const QString stays = QString::fromStdString(out.stays);
+    EXPECT_TRUE(stays.startsWith(path("folder/")));
+    EXPECT_TRUE(QFile::exists(stays + "/deep/stuck.db"));
+    EXPECT_FALSE(QFile::exists(stays + "/a.db"));
+    ASSERT_TRUE(setImmutable(QFile::encodeName(stays + "/deep/stuck.db"), false));
+    EXPECT_EQ(int(pelko::sweep::removeTree(stays.toStdString()).why), int(Why::Removed));
+    EXPECT_EQ(QDir(path("folder")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+
+    // With no mount id told, a binding inside is not emptied.
+    ASSERT_TRUE(QDir().mkpath(path("folder/tree/mounted")));
+    write("folder/tree/a.db", "a");
+    ASSERT_TRUE(mountAt("elsewhere", "folder/tree/mounted", nullptr));
+    {
+        OlderKernel kernel("none");
+        EXPECT_EQ(int(pelko::sweep::removeTree(path("folder/tree").toStdString()).why),
+                  int(Why::MountUnknown));
+    }
+    EXPECT_TRUE(QFile::exists(path("folder/tree/a.db")));
+    EXPECT_TRUE(QFile::exists(path("elsewhere/keep.txt")));
+}
+
+// A name swapped for a second name of the user's file between the look and the removal does not
+// take that file with it: the removal compares what it removes with what it looked at.
+TEST_F(SweepTest, ANameSwappedMeanwhileIsNotRemoved)
+{
+    ASSERT_EQ(::link(native("elsewhere/keep.txt").constData(), native("folder/theirs").constData()), 0);
+    const auto newOwnFile = [this] {
+        write("folder/fresh", "own");
+        return ::renameat2(m_dir, "fresh", m_dir, "x", RENAME_NOREPLACE) == 0;
+    };
+    ASSERT_TRUE(newOwnFile());
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+        while (!stop.load()) {
+            if (::renameat2(m_dir, "x", m_dir, "theirs", RENAME_EXCHANGE) == 0)
+                ++swaps;
+        }
+    });
+    int removed = 0;
+    int kept = 0;
+    for (int attempt = 0; attempt < 20000; ++attempt) {
+        const Outcome out = pelko::sweep::removeFile(m_dir, "x", Take::OwnFile);
+        struct stat keep = {};
+        ASSERT_EQ(::stat(native("elsewhere/keep.txt").constData(), &keep), 0);
+        if (keep.st_nlink != 2) {
+            ADD_FAILURE() << "the user's file lost a name at attempt " << attempt << ": " << out.text();
+            break;
+        }
+        if (out.why == Why::Removed) {
+            ++removed;
+            // The swapper stands still while a name is missing: the removed one is made again.
+            ASSERT_TRUE(newOwnFile());
+        } else {
+            ++kept;
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_GT(removed, 0);
+    EXPECT_GT(swaps.load(), 0);
+    // Nothing was left aside.
+    for (const QString& name :
+         QDir(path("folder")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(name.startsWith(".sweep-")) << name.toStdString();
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -29,6 +30,9 @@
 #include <QToolButton>
 #include <QUuid>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -486,6 +490,59 @@ private slots:
         QCOMPARE(read(older + "/old.xml"), QByteArray("<old/>"));
     }
 
+    // A backup folder whose "maps" is a binding of (or a tmpfs over) the user's own pictures is not
+    // the backup's: the retired picture of the earlier backup is not removed through the mount, no
+    // mode is changed through it, and the backup says it failed.
+    void aBackupRemovesNothingThroughAMountAtMaps()
+    {
+        for (const bool tmpfs : {false, true}) {
+            const char* how = tmpfs ? "a tmpfs at maps" : "a binding of the user's pictures at maps";
+            pagetest::toasts().clear();
+            QTemporaryDir dir;
+            fillUserFolder(dir.path() + "/outside.txt");
+            const QString user = loggedInUserFolder();
+            write(user + "/maps/floor.png", "floor png");
+            const QString target = dir.path() + "/backup";
+            QVERIFY(QDir().mkpath(target));
+            CBackupWidget page;
+            showPage(&page);
+            chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+            QVERIFY2(onlySucceeded(), how);
+            QVERIFY(backupFiles(target).contains("maps/floor.png"));
+            // The next backup retires maps/floor.png; meanwhile the user's own pictures are mounted
+            // at the backup's maps.
+            QVERIFY(QFile::remove(user + "/maps/floor.png"));
+            const QString pictures = dir.path() + "/pictures";
+            QVERIFY(QDir().mkpath(pictures));
+            write(pictures + "/floor.png", "the user's own floor plan");
+            QCOMPARE(::chmod(QFile::encodeName(pictures).constData(), 0755), 0);
+            const QByteArray maps = QFile::encodeName(target + "/maps");
+            const int mounted = tmpfs ? ::mount("tmpfs", maps.constData(), "tmpfs", 0, "size=1m,mode=0755")
+                                      : ::mount(QFile::encodeName(pictures).constData(), maps.constData(),
+                                                nullptr, MS_BIND, nullptr);
+            QVERIFY2(mounted == 0, how);
+            auto unmount = qScopeGuard([&] { ::umount2(maps.constData(), MNT_DETACH); });
+            if (tmpfs)
+                write(target + "/maps/floor.png", "the user's own floor plan");
+            pagetest::toasts().clear();
+            chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+            const auto toldFailed = [] {
+                const QStringList told = pagetest::toasts().all();
+                return std::any_of(told.begin(), told.end(),
+                                   [](const QString& text) { return text.startsWith("Backup failed"); });
+            };
+            QVERIFY2(pagetest::waitUntil(toldFailed), qPrintable(pagetest::toasts().all().join(" | ")));
+            QVERIFY2(!pagetest::toasts().contains("Backup data succeed"), how);
+            QCOMPARE(read(target + "/maps/floor.png"), QByteArray("the user's own floor plan"));
+            struct stat info = {};
+            QCOMPARE(::stat(maps.constData(), &info), 0);
+            QCOMPARE(info.st_mode & 07777, 0755u);
+            unmount.dismiss();
+            QCOMPARE(::umount2(maps.constData(), MNT_DETACH), 0);
+            QCOMPARE(read(pictures + "/floor.png"), QByteArray("the user's own floor plan"));
+        }
+    }
+
     // A backup the restore program refuses one file of (here a link in place of a file the backup
     // wrote) leaves the user's data as they were, and the next start says so and names the file; a
     // sound backup is restored and told as done.
@@ -575,6 +632,89 @@ private slots:
         QCOMPARE(marker(target), QStringLiteral("admin"));
         QVERIFY2(integrity(target + "/devices.db").startsWith("ok "),
                  qPrintable(integrity(target + "/devices.db")));
+    }
+
+    // A backup names its owner only once it is committed: the administrator's backup into the
+    // operator's backup folder that fails before its list is in place (a folder holds the name of
+    // one of its files) leaves the operator's backup the operator's. The operator may still restore
+    // it; the administrator's restore of that folder is refused, with whose backup it is.
+    void aBackupThatFailsBeforeItsCommitRelabelsNothing()
+    {
+        QTemporaryDir dir;
+        fillUserFolder(dir.path() + "/outside.txt");
+        const QString target = dir.path() + "/night-backup";
+        QVERIFY(QDir().mkpath(target));
+        logInOperator();
+        CBackupWidget page;
+        showPage(&page);
+        chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+        QVERIFY(onlySucceeded());
+        const QMap<QString, QByteArray> nightshifts = folderState(target);
+
+        QVERIFY(QDir().mkpath(target + "/map.xml"));
+        logInAdministrator();
+        pagetest::toasts().clear();
+        chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+        QVERIFY2(pagetest::toasts().last().startsWith(QStringLiteral("Backup failed")),
+                 qPrintable(pagetest::toasts().last()));
+        QCOMPARE(marker(target), QStringLiteral("nightshift"));
+        QMap<QString, QByteArray> after = folderState(target);
+        after.remove(QStringLiteral("map.xml"));
+        QCOMPARE(after, nightshifts);
+
+        pagetest::toasts().clear();
+        QString asked;
+        pagetest::answerNextBox("No", &asked);
+        chooseAndPress(page.recoveryPathEdit(), target, QStringLiteral("Recovery"));
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("The folder holds the backup of nightshift, not "
+                                                           "of your data: it is not restored"));
+        QCOMPARE(asked, QString());
+        QVERIFY(pagetest::launcher().starts().isEmpty());
+        CMessageBox::setAnswerHook(nullptr);
+
+        logInOperator();
+        pagetest::toasts().clear();
+        pagetest::answerNextBox("No", &asked);
+        chooseAndPress(page.recoveryPathEdit(), target, QStringLiteral("Recovery"));
+        QCOMPARE(asked, kRestoreQuestion);
+        QVERIFY(pagetest::launcher().starts().isEmpty());
+        logInAdministrator();
+    }
+
+    // A backup whose list is in place, but whose tidying up then fails (a file of the earlier
+    // backup that is to go has a file system mounted on it), says what is true: the new backup is in
+    // place, and what stays; never that the backup failed.
+    void aBackupInPlaceWhoseTidyingUpFailsSaysSo()
+    {
+        QTemporaryDir dir;
+        fillUserFolder(dir.path() + "/outside.txt");
+        const QString user = loggedInUserFolder();
+        write(user + "/extra.xml", "<extra/>");
+        const QString target = dir.path() + "/backup";
+        QVERIFY(QDir().mkpath(target));
+        CBackupWidget page;
+        showPage(&page);
+        chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+        QVERIFY(onlySucceeded());
+        QVERIFY(QFile::remove(user + "/extra.xml"));
+        write(user + "/map.xml", "<map version='2'/>");
+        const QString outside = dir.path() + "/outside.txt";
+        const QByteArray at = QFile::encodeName(target + "/extra.xml");
+        QVERIFY2(::mount(QFile::encodeName(outside).constData(), at.constData(), nullptr, MS_BIND, nullptr) ==
+                     0,
+                 std::strerror(errno));
+        pagetest::toasts().clear();
+        chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+        const QString told = pagetest::toasts().last();
+        ::umount2(at.constData(), MNT_DETACH);
+        QCOMPARE(told,
+                 QStringLiteral("The backup is in place in %1, but %2 could not be tidied up")
+                     .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(target + "/extra.xml")));
+        QVERIFY(!pagetest::toasts().all().join('|').contains(QStringLiteral("Backup failed")));
+        QCOMPARE(read(outside), QByteArray("secret"));
+        // The new backup is the folder's: the restore takes it, without the retired file.
+        QCOMPARE(read(target + "/map.xml"), QByteArray("<map version='2'/>"));
+        QVERIFY(!backupcopy::backupList(target).entries().contains(QStringLiteral("extra.xml")));
     }
 };
 
