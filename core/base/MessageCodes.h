@@ -209,6 +209,8 @@ inline constexpr EventCode kEventUserDataReloaded{3, 21};
 inline constexpr EventCode kEventViewRemoved{3, 22};
 // Windows that want to record find no record disk with room (PELKO_EVENT_RECORD_NO_ROOM).
 inline constexpr EventCode kEventRecordNoRoom{3, 24};
+// A recording of a record disk cannot be recycled (PELKO_EVENT_RECORD_NOT_RECYCLED).
+inline constexpr EventCode kEventRecordNotRecycled{3, 25};
 // Device configuration.
 inline constexpr EventCode kEventConfigRead{4, 0};
 inline constexpr EventCode kEventConfigSaved{4, 1};

@@ -158,10 +158,12 @@ void CRecordMdl::recycleWhenAsked()
         m_recycleAsked = false;
         m_recycling = true;
     }
-    const int recycled = CStorageManager::instance()->recycleOldestRecordFiles();
+    // Rows that went without freeing room count too: the next pass reaches further. Recordings
+    // kept (not to be removed) do not: with nothing else left, nothing more can be overwritten.
+    const CStorageManager::RecyclePass pass = CStorageManager::instance()->recycleOldestRecordFiles();
     {
         std::lock_guard<std::mutex> lock(m_wakeMutex);
-        m_lastRecycled = recycled;
+        m_lastRecycled = pass.freed + pass.dropped;
         m_recycling = false;
     }
     ++m_housekeepingPasses;

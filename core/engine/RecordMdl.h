@@ -133,7 +133,7 @@ private:
     QList<QByteArray> m_cutRoots;
     QSet<QByteArray> m_seenRoots;
     bool m_recycleAsked = false;
-    // Recordings the last recycling pass deleted (-1 before the first), and a pass running; under
+    // Rows the last recycling pass deleted (-1 before the first), and a pass running; under
     // m_wakeMutex.
     int m_lastRecycled = -1;
     bool m_recycling = false;

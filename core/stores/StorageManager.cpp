@@ -2,6 +2,7 @@
 
 #include "core/base/CodePage.h"
 #include "core/base/DebugLog.h"
+#include "core/base/EventSink.h"
 #include "core/base/LibraryParts.h"
 #include "core/base/WriteLogThread.h"
 #include "core/stores/StoreBase.h"
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,10 +42,13 @@ const char* const CStorageManager::kCreatePlan =
 
 namespace {
 
+// One statement, so that the look for the file's row and the insert are one write: a file has one
+// row, whoever enters it first (a recording found unfinished at start and its writer's stop).
 const QString kInsertFile =
     QStringLiteral("INSERT INTO ManualRecord "
                    "(Wnd,DevID,Channel,Date,StartTime,EndTime,Type,FileSize,FileDriver,FilePath,Provider)"
-                   "VALUES(?,?,?,?,?,?,?,?,?,?,?)");
+                   "SELECT ?,?,?,?,?,?,?,?,?,?,? "
+                   "WHERE NOT EXISTS (SELECT 1 FROM ManualRecord WHERE FilePath=?)");
 const QString kSelectByChannel = QStringLiteral(
     "SELECT * FROM ManualRecord WHERE DevID==? AND Channel== ? AND StartTime<=? AND EndTime>=?");
 const QString kSelectByChannelType = QStringLiteral("SELECT * FROM ManualRecord WHERE DevID==? AND Channel== "
@@ -213,7 +218,7 @@ bool CStorageManager::addRecordFile(const RecordFileInfo& file)
                                   {int(file.Wnd), qint64(file.DevID), int(file.Channel), dateNumber,
                                    file.StartTime, file.EndTime, int(file.Type), file.FileSize,
                                    driver.isEmpty() ? QStringLiteral("") : QString::fromLocal8Bit(driver),
-                                   QString::fromLocal8Bit(path), file.Provider},
+                                   QString::fromLocal8Bit(path), file.Provider, QString::fromLocal8Bit(path)},
                                   nullptr, &error);
     if (!ok)
         qCDebug(lcPelkoStores).noquote() << "storage: insert of a record file failed:" << error;
@@ -308,39 +313,135 @@ int CStorageManager::selectOldestRecordFiles(RecordFileList* out, const QList<QB
     return readRows(query, out, false, false);
 }
 
-int CStorageManager::recycleOldestRecordFiles()
+CStorageManager::RecyclePass CStorageManager::recycleOldestRecordFiles()
 {
+    using pelko::sweep::Why;
+    QMutexLocker passLock(&m_recycleMutex);
     const QList<QByteArray> disks = diskRoots();
-    RecordFileList oldest;
-    selectOldestRecordFiles(&oldest, disks);
-    int deleted = 0;
-    for (int n = 0; n < oldest.size() && n < kRecycleBatch; ++n) {
-        const QByteArray path = pelko::fieldBytes(oldest[n].FilePath);
-        // A row names a file; only a file proved to be one of the program's recordings is removed
-        // with its row. A row may come from anywhere (a restored storage.db, the add call): the
-        // row of anything else goes and the file stays, told once in the error log.
-        QByteArray disk;
-        QByteArray window;
-        QByteArray name;
-        const bool placed = recordingPlace(path, disks, &disk, &window, &name);
-        const pelko::sweep::Outcome removed =
-            placed ? removeRecording(disk, window, name) : pelko::sweep::Outcome();
-        if (placed && removed.why == pelko::sweep::Why::Failed)
-            continue; // a recording the system would not let go: tried again on the next call
-        struct stat there
-        {
-        };
-        if (placed ? !removed.ok() : ::lstat(path.constData(), &there) == 0) {
-            const QString reason = placed ? QString::fromStdString(removed.reason())
-                                          : QStringLiteral("not named as a recording of a record disk");
-            CWriteLogThread::instance()->append(
-                QStringLiteral("Recycling kept a file that is not one of the program's recordings: %1 (%2)")
-                    .arg(QString::fromLocal8Bit(path), reason));
-        }
-        deleteRecordFileByPath(path);
-        ++deleted;
+    // The oldest rows first, a page at a time after the last row looked at.
+    QString condition;
+    QVariantList diskValues;
+    for (const QByteArray& disk : disks) {
+        condition += diskValues.isEmpty() ? QStringLiteral(" AND (FileDriver = ?")
+                                          : QStringLiteral(" or FileDriver = ?");
+        diskValues.append(QString::fromLocal8Bit(withoutTrailingSlash(disk)));
     }
-    return deleted;
+    if (!diskValues.isEmpty())
+        condition += QLatin1Char(')');
+    constexpr int kPage = 64;
+    const QString sql =
+        QStringLiteral("SELECT ID,FilePath FROM ManualRecord WHERE ID > ?%1 ORDER BY ID LIMIT %2")
+            .arg(condition)
+            .arg(kPage);
+
+    RecyclePass pass;
+    int failed = 0; // recordings the system would not let go in this pass
+    const auto done = [&] { return pass.freed + pass.dropped >= kRecycleBatch || failed >= kRecycleBatch; };
+    qint64 after = std::numeric_limits<qint64>::min();
+    for (bool more = true; more && !done();) {
+        QList<QPair<qint64, QByteArray>> page;
+        {
+            QMutexLocker lock(&m_lock);
+            QSqlQuery query;
+            QVariantList values{after};
+            values.append(diskValues);
+            if (!m_store->exec(sql, values, &query))
+                break;
+            while (query.next())
+                page.append({query.value(0).toLongLong(), query.value(1).toString().toLocal8Bit()});
+        }
+        more = page.size() == kPage;
+        for (const auto& [id, path] : std::as_const(page)) {
+            if (done())
+                break;
+            after = id;
+            if (m_refusedRows.contains(id))
+                continue; // kept by an earlier pass: older or other recordings go first
+            // A row names a file; only a file proved to be one of the program's recordings is
+            // removed with its row. A row may come from anywhere (a restored storage.db, the add
+            // call): a row whose path is no recording of a record disk goes, its file stays.
+            QByteArray disk;
+            QByteArray window;
+            QByteArray name;
+            if (!recordingPlace(path, disks, &disk, &window, &name)) {
+                struct stat there
+                {
+                };
+                if (::lstat(path.constData(), &there) == 0)
+                    CWriteLogThread::instance()->append(
+                        QStringLiteral(
+                            "Recycling kept a file that is not one of the program's recordings: %1 "
+                            "(not named as a recording of a record disk)")
+                            .arg(QString::fromLocal8Bit(path)));
+                deleteRecordFileByPath(path);
+                ++pass.dropped;
+                continue;
+            }
+            const pelko::sweep::Outcome removed = removeRecording(disk, window, name);
+            if (removed.ok()) {
+                deleteRecordFileByPath(path);
+                ++(removed.why == Why::Removed ? pass.freed : pass.dropped);
+                continue;
+            }
+            // The file stays, and so does its row: the recording is still listed and plays, and
+            // nothing was freed.
+            ++pass.kept;
+            int code = PELKO_RECYCLE_KEPT_FAILED;
+            switch (removed.why) {
+            case Why::OtherUser:
+                code = PELKO_RECYCLE_KEPT_OTHER_USER;
+                break;
+            case Why::SeveralNames:
+                code = PELKO_RECYCLE_KEPT_SEVERAL_NAMES;
+                break;
+            case Why::Link:
+                code = PELKO_RECYCLE_KEPT_LINK;
+                break;
+            case Why::Mount:
+            case Why::MountInside:
+                code = PELKO_RECYCLE_KEPT_MOUNT;
+                break;
+            case Why::Folder:
+            case Why::NotFolder:
+            case Why::NotRegular:
+                code = PELKO_RECYCLE_KEPT_NOT_FILE;
+                break;
+            default:
+                break;
+            }
+            if (code == PELKO_RECYCLE_KEPT_FAILED) {
+                // The system's refusal (a read-only disk, a name swapped meanwhile): tried again on
+                // the next call.
+                ++failed;
+            } else {
+                m_refusedRows.insert(id);
+                CWriteLogThread::instance()->append(
+                    QStringLiteral(
+                        "Recycling kept a file that is not one of the program's recordings: %1 (%2)")
+                        .arg(QString::fromLocal8Bit(path), QString::fromStdString(removed.reason())));
+            }
+            tellNotRecycled(disk, path, code, code == PELKO_RECYCLE_KEPT_FAILED ? removed.error : 0,
+                            QString::fromStdString(removed.reason()));
+        }
+    }
+    return pass;
+}
+
+void CStorageManager::tellNotRecycled(const QByteArray& disk, const QByteArray& path, int why, int error,
+                                      const QString& reason)
+{
+    if (m_toldDisks.contains(disk))
+        return;
+    m_toldDisks.insert(disk);
+    const QString line =
+        QStringLiteral("The record disk %1 cannot be recycled as it should: %2 stays with its "
+                       "row (%3); the recordings kept still take room")
+            .arg(QString::fromLocal8Bit(disk), QString::fromLocal8Bit(path), reason);
+    qCWarning(lcPelkoStores).noquote() << line;
+    CWriteLogThread::instance()->append(line);
+    QByteArray diskText = disk;
+    QByteArray pathText = path;
+    pelko::raiseEvent(pelko::kEventRecordNotRecycled, 0, why, error, diskText.data(), pathText.data());
 }
 
 bool CStorageManager::deleteRecordFileByPath(const QByteArray& path)

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -42,7 +43,9 @@ public:
     static QByteArray diskKeyOf(const QByteArray& path, const QList<QByteArray>& roots);
 
     // ---- Recording files -------------------------------------------------------------------
-    // One ManualRecord row; false when the statement fails or the path does not fit a record.
+    // One ManualRecord row for the file; a file that has its row already keeps that one (a
+    // recording entered when found at start and again at its stop has one row). False when the
+    // statement fails or the path does not fit a record.
     bool addRecordFile(const RecordFileInfo& file);
     // Rows of the device and channel whose span overlaps [begin, end] (ends included), of the
     // type when it is non-zero, whose file exists or whose type is 2. The number in out.
@@ -53,9 +56,21 @@ public:
     bool findRecordFileTimes(long deviceId, int channel, int start, int64_t* outStart, int64_t* outEnd);
     // Appends the oldest rows (at most ten) on the given disks, or of any disk when none is given.
     int selectOldestRecordFiles(RecordFileList* out, const QList<QByteArray>& disks);
-    // Removes up to ten of the oldest recordings on the record disks with their rows; a file that
-    // exists but cannot be removed keeps its row. The number of rows deleted.
-    int recycleOldestRecordFiles();
+    // What a recycling pass did.
+    struct RecyclePass
+    {
+        int freed = 0;   // recordings removed with their rows
+        int dropped = 0; // rows that went without freeing anything (no file, or not a recording)
+        int kept = 0;    // rows kept because their file stays
+    };
+    // Removes the oldest recordings on the record disks with their rows, until ten rows have gone
+    // or none is left. A recording whose file stays keeps its row: one the system would not let go
+    // (a read-only disk) is tried again on the next call; one refused as not provably the
+    // program's own (another user's, a file with a second name, a link, a mount) is passed over
+    // from then on, and the first such refusal on a disk is told once (error log and
+    // PELKO_EVENT_RECORD_NOT_RECYCLED). A row whose path is no recording of a record disk goes,
+    // its file stays.
+    RecyclePass recycleOldestRecordFiles();
     bool deleteRecordFileByPath(const QByteArray& path);
 
     // ---- Window record plans ---------------------------------------------------------------
@@ -76,9 +91,17 @@ private:
     ~CStorageManager();
 
     int readRows(class QSqlQuery& query, RecordFileList* out, bool existingOnly, bool keepType2);
+    // Tells once per disk that a recording there cannot be recycled, and why.
+    void tellNotRecycled(const QByteArray& disk, const QByteArray& path, int why, int error,
+                         const QString& reason);
 
     std::unique_ptr<CStoreBase> m_store;
     QMutex m_lock; // the store lock of the file-index operations
     mutable QMutex m_providerMutex;
     DiskRootsProvider m_diskRoots;
+    // The recycling's own, under m_recycleMutex (one pass at a time): the rows kept as not provably
+    // recordings, passed over by later passes, and the disks told about.
+    QMutex m_recycleMutex;
+    QSet<qint64> m_refusedRows;
+    QSet<QByteArray> m_toldDisks;
 };

@@ -372,6 +372,8 @@ private:
     // What the texts of windows that do not record for want of room say.
     static QString noRoomText(const QList<int>& windows, const QString& disk, int freeMb, int keepMb,
                               int diskCount, bool overwriting);
+    // What the text of a record disk whose recordings cannot all be recycled says.
+    static QString notRecycledText(const QString& disk, const QString& file, int why, int error);
     Hooks m_hooks;
     COperationLog m_log{[this](const Pelko_LogInfo& record) { addLog(record); }};
 };

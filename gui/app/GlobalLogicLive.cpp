@@ -578,6 +578,11 @@ bool CGlobalLogic::liveEvent(const LibraryEvent& e)
             postMessage(text);
             return true;
         }
+        case PELKO_EVENT_RECORD_NOT_RECYCLED:
+            postMessage(notRecycledText(
+                e.d1 ? QString::fromLocal8Bit(static_cast<const char*>(e.d1)) : QString(),
+                e.d2 ? QString::fromLocal8Bit(static_cast<const char*>(e.d2)) : QString(), e.p1, e.p2));
+            return true;
         case PELKO_EVENT_WINDOW_PICTURE_SIZE:
             emit resolutionChanged(int(e.dev), e.p1, e.p2);
             return true;
@@ -640,6 +645,37 @@ QString CGlobalLogic::noRoomText(const QList<int>& windows, const QString& disk,
     if (overwriting)
         text += QLatin1Char(' ') + tr("No recording is left to overwrite.");
     return text;
+}
+
+QString CGlobalLogic::notRecycledText(const QString& disk, const QString& file, int why, int error)
+{
+    QString because;
+    switch (why) {
+    case PELKO_RECYCLE_KEPT_OTHER_USER:
+        because = tr("it belongs to another user (or the disk gives every file one owner)");
+        break;
+    case PELKO_RECYCLE_KEPT_SEVERAL_NAMES:
+        because = tr("it has a second name on the disk (a hard link, as a copy of the Records folder made "
+                     "with links has)");
+        break;
+    case PELKO_RECYCLE_KEPT_LINK:
+        because = tr("it or its folder is a symbolic link");
+        break;
+    case PELKO_RECYCLE_KEPT_MOUNT:
+        because = tr("a file system is mounted at its folder");
+        break;
+    case PELKO_RECYCLE_KEPT_NOT_FILE:
+        because = tr("it is not a plain file");
+        break;
+    default:
+        because = error != 0 ? tr("the system does not let it be removed (%1)")
+                                   .arg(QString::fromLocal8Bit(std::strerror(error)))
+                             : tr("the system does not let it be removed");
+        break;
+    }
+    return tr("The record disk %1 cannot be recycled: the recording %2 stays because %3. Such recordings "
+              "stay listed in Playback and keep their room on the disk.")
+        .arg(disk, file, because);
 }
 
 QString CGlobalLogic::fileFaultText(int result)

@@ -177,6 +177,22 @@ typedef void (*Pelko_PlayPositionCallback)(int window, int position, int64_t pla
 // nParam3 the number of record disks; pData2 the windows (int, ended by -1), every window that
 // wants to record now, told before or not. The error log has a line for each.
 #define PELKO_EVENT_RECORD_NO_ROOM              24
+// A recording on a record disk cannot be recycled: its file stays, and so does its row (it is
+// still listed and plays). Told once for each record disk while the library runs, at the first
+// such recording; the error log names every one. pData1 the record disk (text), pData2 the file
+// (text), nParam1 why (PELKO_RECYCLE_KEPT_*), nParam2 the system's error number for
+// PELKO_RECYCLE_KEPT_FAILED, else 0.
+#define PELKO_EVENT_RECORD_NOT_RECYCLED         25
+
+// Why a recording was not recycled (nParam1 of PELKO_EVENT_RECORD_NOT_RECYCLED).
+#define PELKO_RECYCLE_KEPT_OTHER_USER           1 // another user's file (or a disk that gives every
+                                                  // file one owner)
+#define PELKO_RECYCLE_KEPT_SEVERAL_NAMES        2 // the file has a second name (a hard link, as a
+                                                  // copy of the Records folder made with links has)
+#define PELKO_RECYCLE_KEPT_LINK                 3 // a symbolic link at the file or its folder
+#define PELKO_RECYCLE_KEPT_MOUNT                4 // a file system is mounted at its folder
+#define PELKO_RECYCLE_KEPT_NOT_FILE             5 // not a plain file (a folder, a pipe, a device)
+#define PELKO_RECYCLE_KEPT_FAILED               6 // the system would not remove it (tried again)
 
 // How a download ended (nParam2 of PELKO_EVENT_FILE_DOWNLOAD_ENDED and _TIME_DOWNLOAD_ENDED). A
 // download that failed leaves no file behind, except one whose data came whole but could not take

@@ -5,6 +5,7 @@
 #include "core/engine/RecordMdl.h"
 #include "core/media/AviRepair.h"
 #include "core/media/AviWriter.h"
+#include "core/stores/DataDirectory.h"
 #include "core/stores/RecordDisks.h"
 #include "core/stores/StorageManager.h"
 #include "core/stores/UserSettings.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -325,6 +327,58 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// With overwriting on and no room, recordings the recycling cannot remove (another user's) keep
+// their rows however many passes come; as with nothing left to overwrite, nothing records and the
+// waiting window is told once.
+TEST_F(RecordModule, RecordingsThatCannotBeRecycledKeepTheirRowsWhileNothingRecords)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString savedData = pelko::dataDirectory();
+    pelko::setDataDirectory(dir.path());
+    CStorageManager::destroyInstance();
+    const auto restore = qScopeGuard([&] {
+        m_module.reset();
+        CStorageManager::destroyInstance();
+        pelko::setDataDirectory(savedData);
+    });
+    CStorageManager* store = CStorageManager::instance();
+    store->setDiskRootsProvider([] { return pelko::CRecordSettingsCache::instance()->values().disks; });
+    const QByteArray disk = QFile::encodeName(dir.path()) + "/disk/";
+    setDisks({disk}, 2000, true);
+    setFree(disk, 1000); // 1000 MB below the space to keep free
+    constexpr int kRecordings = 15;
+    for (int n = 0; n < kRecordings; ++n) {
+        const QByteArray path =
+            disk + "Records/1/20261217200000" + QByteArray::number(n).rightJustified(3, '0') + ".h264";
+        ASSERT_TRUE(writeFile(QString::fromLocal8Bit(path), QByteArray(1024, 'r')));
+        ASSERT_EQ(::chown(path.constData(), ::geteuid() + 1, ::getegid()), 0);
+        RecordFileInfo row;
+        row.DevID = 7;
+        row.Channel = 2;
+        row.Wnd = 1;
+        row.Type = 4;
+        row.StartTime = 1700000000 + n * 60;
+        row.EndTime = row.StartTime + 59;
+        std::strncpy(row.FilePath, path.constData(), sizeof row.FilePath - 1);
+        ASSERT_TRUE(store->addRecordFile(row));
+    }
+    loadEveryDayPlan(3);
+    startModule();
+    ASSERT_TRUE(waitUntil([this] { return m_module->noRoomToldWindows() >= 1; }));
+    const int passes = m_module->housekeepingPasses();
+    ASSERT_TRUE(waitUntil([&] { return m_module->housekeepingPasses() >= passes + 3; }));
+    EXPECT_EQ(m_module->noRoomToldWindows(), 1);
+    EXPECT_FALSE(ready());
+    EXPECT_GE(m_stopAll.load(), 1);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        EXPECT_TRUE(m_starts.empty());
+    }
+    RecordFileList listed;
+    EXPECT_EQ(store->queryRecordFiles(7, 2, 0, 2000000000, &listed), kRecordings);
 }
 
 TEST_F(RecordModule, RecordingsLeftUnfinishedAreFinishedAndIndexedWhenTheDiskIsSeen)

@@ -2,15 +2,21 @@
 // the window record plans.
 #include "StoreFixture.h"
 #include "core/base/CodePage.h"
+#include "core/base/WriteLogThread.h"
 #include "core/stores/RecordDisks.h"
 #include "core/stores/StorageManager.h"
+#include "tests/support/Wait.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <sys/mount.h>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +24,9 @@
 namespace {
 
 using pelko::test::DeviceStoreFixture;
+using pelko::test::StoreEvent;
+using pelko::test::StoreEvents;
+using pelko::test::waitUntil;
 
 class StorageTest : public DeviceStoreFixture
 {
@@ -75,6 +84,21 @@ protected:
             .arg(disk)
             .arg(windowFolder)
             .arg(QString::fromLatin1(recordingName(n)));
+    }
+
+    // The ManualRecord rows that name path.
+    int rowsOf(const QByteArray& path)
+    {
+        QSqlQuery q;
+        EXPECT_TRUE(store()->store().exec("SELECT COUNT(*) FROM ManualRecord WHERE FilePath=?",
+                                          {QString::fromLocal8Bit(path)}, &q));
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    // The lines of the error log as they are now.
+    static QList<QByteArray> logLines()
+    {
+        QFile log(CWriteLogThread::instance()->fileName());
+        return log.open(QIODevice::ReadOnly) ? log.readAll().split('\n') : QList<QByteArray>();
     }
 
     int rowCount()
@@ -194,7 +218,7 @@ TEST_F(StorageTest, RecyclingTakesTheOldestRowsOfTheRecordDisksWithTheirFiles)
         onB.append(makeFile(recording("diskB", 256, n)));
         ASSERT_TRUE(store()->addRecordFile(record(onB.last(), 1, 0, 500 + n * 10, 509 + n * 10)));
     }
-    EXPECT_EQ(store()->recycleOldestRecordFiles(), 10);
+    EXPECT_EQ(store()->recycleOldestRecordFiles().freed, 10);
     for (int n = 0; n < 12; ++n)
         EXPECT_EQ(QFileInfo::exists(QString::fromLocal8Bit(onA[n])), n >= 10) << n;
     for (const QByteArray& path : onB)
@@ -205,13 +229,13 @@ TEST_F(StorageTest, RecyclingTakesTheOldestRowsOfTheRecordDisksWithTheirFiles)
 
     // Only the configured disks are recycled; a disk that is no longer configured keeps its rows.
     m_disks = {diskA};
-    EXPECT_EQ(store()->recycleOldestRecordFiles(), 2);
+    EXPECT_EQ(store()->recycleOldestRecordFiles().freed, 2);
     EXPECT_EQ(rowCount(), 3);
-    EXPECT_EQ(store()->recycleOldestRecordFiles(), 0);
+    EXPECT_EQ(store()->recycleOldestRecordFiles().freed, 0);
 }
 
 // Without a record disk no file can be proved a recording of one: the ten oldest rows go, their
-// files stay.
+// files stay, and nothing counts as freed.
 TEST_F(StorageTest, RecyclingWithoutDisksTakesTheTenOldestOfAll)
 {
     QList<QByteArray> files;
@@ -223,7 +247,9 @@ TEST_F(StorageTest, RecyclingWithoutDisksTakesTheTenOldestOfAll)
     EXPECT_EQ(store()->selectOldestRecordFiles(&oldest, {}), 10);
     EXPECT_EQ(oldest.first().StartTime, 0);
     EXPECT_EQ(oldest.last().StartTime, 9);
-    EXPECT_EQ(store()->recycleOldestRecordFiles(), 10);
+    const CStorageManager::RecyclePass pass = store()->recycleOldestRecordFiles();
+    EXPECT_EQ(pass.dropped, 10);
+    EXPECT_EQ(pass.freed, 0);
     EXPECT_EQ(rowCount(), 2);
     for (const QByteArray& file : files)
         EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(file)));
@@ -241,10 +267,10 @@ TEST_F(StorageTest, AFileThatCannotBeRemovedKeepsItsRow)
     ASSERT_EQ(::mount(nullptr, disk.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
         << std::strerror(errno);
     ASSERT_TRUE(store()->addRecordFile(record(stuck, 1, 0, 1, 2)));
-    EXPECT_EQ(store()->recycleOldestRecordFiles(), 0);
+    EXPECT_EQ(store()->recycleOldestRecordFiles().freed, 0);
     EXPECT_EQ(rowCount(), 1);
     ::umount2(disk.constData(), MNT_DETACH);
-    EXPECT_EQ(store()->recycleOldestRecordFiles(), 1);
+    EXPECT_EQ(store()->recycleOldestRecordFiles().freed, 1);
     EXPECT_EQ(rowCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(stuck)));
 }
@@ -279,7 +305,9 @@ TEST_F(StorageTest, RecyclingRemovesNothingThroughAMountAtTheRecordsFolder)
 // A row names a file, and may come from anywhere: the add call, or a storage.db restored from a
 // backup. Only a file proved to be one of the program's recordings goes with its row: a regular file
 // of this user with one name, named as the writer names recordings, in a window folder of the disk's
-// Records folder, reached through no link. Of every other row the row goes and the file stays.
+// Records folder, reached through no link. A file at a recording's place that is not proved stays
+// with its row (it is still listed); a row whose path is no recording's place goes, its file stays.
+// The error log says why each was kept.
 TEST_F(StorageTest, RecyclingRemovesOnlyFilesProvedToBeRecordings)
 {
     const QByteArray disk = (m_userDir + "/disk").toLocal8Bit();
@@ -296,6 +324,8 @@ TEST_F(StorageTest, RecyclingRemovesOnlyFilesProvedToBeRecordings)
         QByteArray rowPath; // the path the row names
         QByteArray kept;    // the user's file that must stay ("" for the good recording)
         bool viaStorageDb;  // the row written straight into storage.db, as a restored one holds it
+        bool rowKept = false;
+        const char* logged = nullptr; // why the error log says it was kept
     };
     std::vector<Case> cases;
     cases.push_back({"a good recording", good, QByteArray(), false});
@@ -308,26 +338,26 @@ TEST_F(StorageTest, RecyclingRemovesOnlyFilesProvedToBeRecordings)
         const QByteArray notes = userFile("notes.odt");
         const QByteArray row = disk + "/Records/1/" + recordingName(2);
         ASSERT_TRUE(linkTo(notes, row));
-        cases.push_back({"a link at a recording's name", row, notes, false});
+        cases.push_back({"a link at a recording's name", row, notes, false, true, "a symbolic link"});
     }
     {
         const QByteArray hard = userFile("hard.odt");
         const QByteArray row = disk + "/Records/1/" + recordingName(3);
         ASSERT_EQ(::link(hard.constData(), row.constData()), 0);
-        cases.push_back({"a hard link at a recording's name", row, hard, false});
+        cases.push_back({"a hard link at a recording's name", row, hard, false, true, "more than one name"});
     }
     cases.push_back({"a foreign name", makeFile("disk/Records/1/thesis.odt"), QByteArray(), false});
     cases.back().kept = cases.back().rowPath;
     {
         const QByteArray inside = makeFile("docs/" + QString::fromLatin1(recordingName(4)));
         ASSERT_TRUE(linkTo((m_userDir + "/docs").toLocal8Bit(), disk + "/Records/2"));
-        cases.push_back(
-            {"a window folder that is a link", disk + "/Records/2/" + recordingName(4), inside, false});
+        cases.push_back({"a window folder that is a link", disk + "/Records/2/" + recordingName(4), inside,
+                         false, true, "a symbolic link"});
     }
     {
         const QByteArray theirs = makeFile(recording("disk", 1, 5));
         ASSERT_EQ(::chown(theirs.constData(), ::geteuid() + 1, ::getegid()), 0);
-        cases.push_back({"a file of another user", theirs, theirs, false});
+        cases.push_back({"a file of another user", theirs, theirs, false, true, "another user"});
     }
     for (const Case& c : cases) {
         if (c.viaStorageDb) {
@@ -339,10 +369,24 @@ TEST_F(StorageTest, RecyclingRemovesOnlyFilesProvedToBeRecordings)
             ASSERT_TRUE(store()->addRecordFile(record(c.rowPath, 1, 0, 1, 2))) << c.what;
         }
     }
-    EXPECT_EQ(store()->recycleOldestRecordFiles(), int(cases.size()));
-    EXPECT_EQ(rowCount(), 0);
+    const CStorageManager::RecyclePass pass = store()->recycleOldestRecordFiles();
+    EXPECT_EQ(pass.freed, 1);
+    EXPECT_EQ(pass.kept,
+              int(std::count_if(cases.begin(), cases.end(), [](const Case& c) { return c.rowKept; })));
+    const auto loggedLine = [&](const QByteArray& path) {
+        for (const QByteArray& line : logLines()) {
+            if (line.contains("Recycling kept a file") && line.contains(path + " ("))
+                return line;
+        }
+        return QByteArray();
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        EXPECT_EQ(rowsOf(c.rowPath), c.rowKept ? 1 : 0);
+        if (c.logged) {
+            EXPECT_TRUE(waitUntil([&] { return loggedLine(c.rowPath).contains(c.logged); }))
+                << loggedLine(c.rowPath).constData();
+        }
         if (c.kept.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(c.rowPath)));
             continue;
@@ -354,6 +398,112 @@ TEST_F(StorageTest, RecyclingRemovesOnlyFilesProvedToBeRecordings)
         EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(c.rowPath)) ||
                     QFileInfo(QString::fromLocal8Bit(c.rowPath)).isSymLink());
     }
+}
+
+// Recordings in their place on a record disk that the recycling cannot prove to be the program's
+// own keep their rows however many passes come: they are still listed, nothing counts as freed,
+// and the user is told once, with the reason. The passes go past them to the recordings that can
+// go, oldest first, ten a pass.
+TEST_F(StorageTest, RecyclingKeepsTheRowsOfWhatItCannotProve)
+{
+    const auto linkCopy = [](const QByteArray& disk) {
+        // A copy of the Records folder made with links, as "cp -al" makes it.
+        return QProcess::execute(QStringLiteral("cp"),
+                                 {QStringLiteral("-al"), QString::fromLocal8Bit(disk + "/Records"),
+                                  QString::fromLocal8Bit(disk + "/Records-copy")}) == 0;
+    };
+    const auto giveAway = [](const QByteArray& disk) {
+        QDirIterator files(QString::fromLocal8Bit(disk + "/Records"), QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            if (::chown(QFile::encodeName(files.next()).constData(), ::geteuid() + 1, ::getegid()) != 0)
+                return false;
+        }
+        return true;
+    };
+    struct Case
+    {
+        const char* what;
+        int refused; // the oldest recordings, refused
+        int good;    // newer ones that can go
+        std::function<bool(const QByteArray& disk)> refuse;
+        int why;
+    };
+    const Case cases[] = {
+        {"every recording also in a copy made with links", 12, 0, linkCopy, PELKO_RECYCLE_KEPT_SEVERAL_NAMES},
+        {"every recording another user's", 12, 0, giveAway, PELKO_RECYCLE_KEPT_OTHER_USER},
+        {"the older ones in a copy made with links", 12, 13, linkCopy, PELKO_RECYCLE_KEPT_SEVERAL_NAMES},
+        {"the older ones another user's", 3, 4, giveAway, PELKO_RECYCLE_KEPT_OTHER_USER},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString diskName = QStringLiteral("disk%1").arg(++n);
+        const QByteArray disk = (m_userDir + "/" + diskName).toLocal8Bit();
+        m_disks = {disk};
+        QList<QByteArray> refused;
+        QList<QByteArray> good;
+        int start = 0;
+        const auto add = [&](QList<QByteArray>* into, int count) {
+            for (int k = 0; k < count; ++k, start += 10) {
+                into->append(makeFile(recording(diskName, 1 + k % 3, start / 10)));
+                ASSERT_TRUE(store()->addRecordFile(record(into->last(), n, 0, start, start + 9)));
+            }
+        };
+        add(&refused, c.refused);
+        ASSERT_TRUE(c.refuse(disk));
+        add(&good, c.good);
+        StoreEvents::take();
+
+        int freed = 0;
+        for (int pass = 0; pass < 4; ++pass) {
+            const CStorageManager::RecyclePass done = store()->recycleOldestRecordFiles();
+            EXPECT_EQ(done.freed, std::clamp(c.good - pass * CStorageManager::kRecycleBatch, 0,
+                                             CStorageManager::kRecycleBatch))
+                << "pass " << pass;
+            EXPECT_EQ(done.kept, pass == 0 ? c.refused : 0) << "pass " << pass;
+            EXPECT_EQ(done.dropped, 0);
+            freed += done.freed;
+        }
+        EXPECT_EQ(freed, c.good);
+        for (const QByteArray& file : good)
+            EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(file)));
+        RecordFileList listed;
+        EXPECT_EQ(store()->queryRecordFiles(n, 0, 0, 100000, &listed), c.refused);
+        for (const QByteArray& file : refused) {
+            EXPECT_EQ(rowsOf(file), 1);
+            EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(file)));
+        }
+        std::vector<StoreEvent> told;
+        for (const StoreEvent& e : StoreEvents::take()) {
+            if (e.kind == PELKO_EVENT_KIND_WINDOW && e.code == PELKO_EVENT_RECORD_NOT_RECYCLED)
+                told.push_back(e);
+        }
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].p1, c.why);
+        EXPECT_EQ(told[0].text, disk.toStdString());
+        EXPECT_TRUE(waitUntil([&] {
+            const QList<QByteArray> lines = logLines();
+            return std::count_if(lines.begin(), lines.end(), [&](const QByteArray& line) {
+                       return line.contains("The record disk " + disk + " cannot be recycled");
+                   }) == 1;
+        }));
+    }
+}
+
+// A recording entered in the index when it was found unfinished at start, and again by its own
+// stop, has one row.
+TEST_F(StorageTest, ARecordingEnteredAtStartAndAtItsStopHasOneRow)
+{
+    const QByteArray file = makeFile(recording("disk", 1, 1));
+    ASSERT_TRUE(store()->addRecordFile(record(file, 1, 0, 100, 150))); // the note at start
+    EXPECT_TRUE(store()->addRecordFile(record(file, 1, 0, 100, 160))); // the stop's own row
+    EXPECT_EQ(rowsOf(file), 1);
+    RecordFileList listed;
+    EXPECT_EQ(store()->queryRecordFiles(1, 0, 0, 1000, &listed), 1);
+    // Another file still gets its own row.
+    EXPECT_TRUE(store()->addRecordFile(record(makeFile(recording("disk", 1, 2)), 1, 0, 200, 260)));
+    EXPECT_EQ(rowCount(), 2);
 }
 
 TEST_F(StorageTest, PlansPersistAndLoadWithTheirDaysWordReset)

@@ -3,6 +3,7 @@
 #include "event_script.h"
 #include "gui/app/GlobalLogic.h"
 #include <QThread>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -155,6 +156,38 @@ TEST_F(EventScript, WindowsWithoutARecordDiskWithRoomAreToldWhy)
         rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_RECORD_NO_ROOM, 0, 5000, c.freeMb, disk,
                   windows.data(), c.disks);
         EXPECT_EQ(rec->takeToasts(), lines({c.told}));
+    }
+    EXPECT_TRUE(rec->take().isEmpty());
+}
+
+// A record disk whose recordings cannot all be recycled is told with the recording kept and why.
+TEST_F(EventScript, ARecordDiskThatCannotBeRecycledIsToldWhy)
+{
+    char disk[] = "/media/rec";
+    char file[] = "/media/rec/Records/1/20261217200000001.h264";
+    struct Case
+    {
+        int why;
+        int error;
+        const char* because;
+    };
+    const Case cases[] = {
+        {PELKO_RECYCLE_KEPT_OTHER_USER, 0,
+         "it belongs to another user (or the disk gives every file one owner)"},
+        {PELKO_RECYCLE_KEPT_SEVERAL_NAMES, 0,
+         "it has a second name on the disk (a hard link, as a copy of the Records folder made with links "
+         "has)"},
+        {PELKO_RECYCLE_KEPT_LINK, 0, "it or its folder is a symbolic link"},
+        {PELKO_RECYCLE_KEPT_FAILED, EROFS, "the system does not let it be removed (Read-only file system)"},
+    };
+    for (const Case& c : cases) {
+        rec->feed(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_RECORD_NOT_RECYCLED, 0, c.why, c.error, disk, file);
+        EXPECT_EQ(rec->takeToasts(),
+                  QStringList{QStringLiteral("The record disk /media/rec cannot be recycled: the recording "
+                                             "/media/rec/Records/1/20261217200000001.h264 stays because %1. "
+                                             "Such recordings stay listed in Playback and keep their room on "
+                                             "the disk.")
+                                  .arg(QLatin1String(c.because))});
     }
     EXPECT_TRUE(rec->take().isEmpty());
 }
