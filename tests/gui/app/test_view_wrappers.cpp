@@ -311,14 +311,37 @@ TEST_F(ViewWrappers, RecordSwitchesEndRecordingsAtOnceAndAreSavedOffTheGuiThread
         ASSERT_TRUE(guitest::waitFor([&] { return saved.count() == 1 && !recording(4); }, 20000));
     }
     EXPECT_NE(saved.at(0).at(2).toInt(), 1);
-    std::lock_guard<std::mutex> lock(toldMutex);
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told.at(0).startsWith(
-        QStringLiteral("The recording of window 5 was stopped, but this could not be saved because ")))
-        << told.at(0).toStdString();
-    EXPECT_TRUE(
-        told.at(0).endsWith(QStringLiteral(": the window records again when the program starts next.")))
-        << told.at(0).toStdString();
+    {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.at(0).startsWith(
+            QStringLiteral("The recording of window 5 was stopped, but this could not be saved because ")))
+            << told.at(0).toStdString();
+        EXPECT_TRUE(
+            told.at(0).endsWith(QStringLiteral(": the window records again when the program starts next.")))
+            << told.at(0).toStdString();
+    }
+
+    // The library starts again, as the program does at its next start: what the user was told
+    // comes true, the window records again once it plays.
+    logic->setHooks(CGlobalLogic::programHooks());
+    CGlobalLogic::releaseInstance();
+    ASSERT_TRUE(guitest::startSession(kWorld));
+    logic = CGlobalLogic::instance();
+    ASSERT_TRUE(guitest::waitFor(
+        [&] {
+            Pelko_DeviceInfo device;
+            std::memset(&device, 0, sizeof device);
+            return Pelko_Client_GetDeviceInfo(yard, &device) > 0 && device.LoginHandle > 0;
+        },
+        20000));
+    for (int w = 0; w < 8; ++w)
+        ASSERT_EQ(logic->createPlayWindow(w, PELKO_HWND(0x10000 + w), 0), 0);
+    ASSERT_EQ(logic->startPreview(yard, 1, 4, 0), 1);
+    ASSERT_TRUE(waitShows(4, yard, 1));
+    EXPECT_TRUE(guitest::waitFor([&] { return recording(4); }, 20000));
+    ASSERT_EQ(logic->stopRecord(4), 1);
+    BackgroundTask::finishAll();
 }
 
 TEST_F(ViewWrappers, RecordPlansSearchesAndFailuresAsTheLibraryAnswers)
