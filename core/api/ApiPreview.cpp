@@ -12,6 +12,7 @@
 #include "core/engine/LogicMdl.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
+#include "core/stores/UserSettings.h"
 
 namespace {
 
@@ -256,6 +257,9 @@ PELKO_CLIENT_API int Pelko_Client_StopAlarmRecord(long, int, int, int, int)
 PELKO_CLIENT_API int Pelko_Client_StopAllRecord(void)
 {
     PELKO_REQUIRE_STARTED();
+    // The program stops them all at its end: no plan pass starts one again meanwhile (a start a
+    // pass posts after this finds the plans stopped).
+    pelko::CRecordSettingsCache::instance()->stopAllPlanRecording();
     handle()->stopAllRecord();
     return 1;
 }

@@ -132,6 +132,11 @@ void ClientRuntime::stop()
     // that is about to go, and nothing builds a handle or a context again behind its back.
     if (runtime)
         runtime->setStarted(false);
+    if (runtime && runtime->m_pump) {
+        // The end has begun: a plan pass that comes while the modules stop starts no recording,
+        // whose file would be cut at once.
+        pelko::CRecordSettingsCache::instance()->stopAllPlanRecording();
+    }
     if (!runtime || !runtime->m_pump) {
         // Exports that need no start (the password cipher, for one) may have opened a store or
         // read the application directory meanwhile, and a lower layer may have made its parts

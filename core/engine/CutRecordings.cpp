@@ -3,6 +3,7 @@
 #include "core/base/CodePage.h"
 #include "core/base/DebugLog.h"
 #include "core/base/WriteLogThread.h"
+#include "core/media/AviLayout.h"
 #include "core/media/AviRepair.h"
 
 #include <QDir>
@@ -94,6 +95,25 @@ CutRecordingsPass finishCutRecordings(const QByteArray& recordRoot,
             }
             const QString path = entry.filePath();
             const QByteArray localPath = path.toLocal8Bit();
+            // A recording that never got a picture (its writer's 2048 zero bytes, left by an
+            // earlier run) records nothing: it goes.
+            if (entry.size() == qint64(media::kAviHeaderSize)) {
+                const media::EmptyRecordingOutcome empty =
+                    media::removeEmptyRecording(localPath.toStdString());
+                if (empty.result == media::EmptyRecording::Removed) {
+                    ++pass.removedEmpty;
+                    logLine(QStringLiteral("Recording without a picture removed: %1").arg(path));
+                    continue;
+                }
+                if (empty.result == media::EmptyRecording::Busy)
+                    continue;
+                if (empty.result == media::EmptyRecording::Refused) {
+                    ++pass.left;
+                    logLine(QStringLiteral("Recording without a picture not removed: %1: %2")
+                                .arg(path, QString::fromStdString(empty.reason)));
+                    continue;
+                }
+            }
             const media::AviRepairOutcome outcome = media::finishCutRecording(localPath.toStdString());
             if (outcome.result == media::AviRepairResult::Failed) {
                 ++pass.left;

@@ -21,10 +21,11 @@ bool parseRecordNote(const std::string& note, RecordFileInfo* file);
 
 struct CutRecordingsPass
 {
-    int repaired = 0;    // files finished here
-    int indexed = 0;     // rows handed to the index
-    int left = 0;        // recordings that could not be finished or indexed (each logged)
-    bool broken = false; // goOn ended the walk before its last file
+    int repaired = 0;     // files finished here
+    int indexed = 0;      // rows handed to the index
+    int left = 0;         // recordings that could not be finished, indexed or removed (each logged)
+    int removedEmpty = 0; // files of recordings that never got a picture, removed
+    bool broken = false;  // goOn ended the walk before its last file
 };
 
 // Looks through the window folders ("<root>/<1..256>") of a record directory for AVI recordings
@@ -34,7 +35,9 @@ struct CutRecordingsPass
 // whether the row is in the index; once it is, the note is taken out of the file
 // (media::dropAviNote) and later walks pass the file by. A recording stopped as usual keeps its
 // note until its row is in, so a row the index did not take then is written by the next walk.
-// goOn, when given, is asked before each file whether the walk goes on.
+// A file of that name that holds only the writer's empty start (a recording that never got a
+// picture, media::removeEmptyRecording) is removed. goOn, when given, is asked before each file
+// whether the walk goes on.
 CutRecordingsPass finishCutRecordings(const QByteArray& recordRoot,
                                       const std::function<bool(const RecordFileInfo&)>& index,
                                       const std::function<bool()>& goOn = {});

@@ -289,10 +289,11 @@ void CLoginDeviceMdl::retryUnlessQueued(int deviceId)
         const auto queued = [deviceId](const std::list<int>& queue) {
             return std::find(queue.begin(), queue.end(), deviceId) != queue.end();
         };
-        if (queued(m_loginQueue) || queued(m_retryQueue))
-            return;
-        m_retryQueue.push_back(deviceId);
+        if (!queued(m_loginQueue) && !queued(m_retryQueue))
+            m_retryQueue.push_back(deviceId);
     }
+    // Also when it was queued already: its new wait may make it watched for its return again,
+    // and the ping worker may sleep with nothing watched.
     wakeAll();
 }
 
@@ -367,6 +368,11 @@ uint64_t CLoginDeviceMdl::reloginIdleLooks() const
 uint64_t CLoginDeviceMdl::returnPingRounds() const
 {
     return m_pingRounds.load();
+}
+
+uint64_t CLoginDeviceMdl::returnPingIdleLooks() const
+{
+    return m_pingIdleLooks.load();
 }
 
 int CLoginDeviceMdl::retryDelayMs(int deviceId) const

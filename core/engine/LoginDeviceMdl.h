@@ -125,6 +125,8 @@ public:
     // counted after a round ended has seen what the round found.
     uint64_t reloginIdleLooks() const;
     uint64_t returnPingRounds() const;
+    // How many times the return-ping worker looked and found no round due.
+    uint64_t returnPingIdleLooks() const;
     // Where the retry waits take the time from (milliseconds of a steady clock); an empty function
     // restores the system's steady clock.
     static void setRetryClock(std::function<int64_t()> clock);

@@ -5,8 +5,10 @@
 #include "core/engine/DeviceRuntime.h"
 #include "core/media/DecodeChannel.h"
 #include "core/media/DecodeChannelPool.h"
+#include "core/stores/RecordDisks.h"
 #include "core/stores/UserSettings.h"
 
+#include <QFileInfo>
 #include <QStorageInfo>
 #include <algorithm>
 #include <atomic>
@@ -153,15 +155,29 @@ void CMonitorMdl::sendRecordFile(RealTimeSession& session, bool player, int spli
         kept.clear();
     }
     files.push_back(done);
-    // The file is entered in the recorded-files index once it is whole on the disk.
-    afterClose(close, [this, files, keptClose](int) {
-        if (keptClose)
-            keptClose->wait();
+    // The file is entered in the recorded-files index once it is whole on the disk; a file that
+    // never got a picture went with its close, and gets no row. Nothing here waits for a close
+    // (this runs under the session lock, and a close already over calls at once): the rows go
+    // from whichever close, the file's or its AVI part's, ends last.
+    const auto report = [this, files] {
         for (const pelko::bus::RecordFileDone& file : files) {
+            const QString path = pelko::recordFilePath(QString::fromLocal8Bit(file.root.c_str()), file.window,
+                                                       QString::fromLocal8Bit(file.fileName.c_str()));
+            const QFileInfo there(path);
+            if (!there.exists() && !there.isSymLink())
+                continue;
             BusMessage message = pelko::bus::packBus(file);
             notifyApplication(message);
         }
-    });
+    };
+    const auto closesLeft = std::make_shared<std::atomic<int>>(keptClose ? 2 : 1);
+    const auto closed = [closesLeft, report](int) {
+        if (--*closesLeft == 0)
+            report();
+    };
+    if (keptClose)
+        afterClose(keptClose, closed);
+    afterClose(close, closed);
 }
 
 void CMonitorMdl::afterClose(const std::shared_ptr<pelko::media::RecordingClose>& close,

@@ -691,4 +691,59 @@ bool dropAviNote(const std::string& path, std::string* reason)
     return true;
 }
 
+EmptyRecordingOutcome removeEmptyRecording(const std::string& path)
+{
+    EmptyRecordingOutcome out;
+    const auto refused = [&out](const std::string& why) {
+        out.result = EmptyRecording::Refused;
+        out.reason = why;
+        return out;
+    };
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    Fd dir;
+    dir.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir.fd < 0)
+        return refused(std::strerror(errno));
+    const sweep::Entry entry = sweep::look(dir.fd, name.c_str());
+    if (!entry.found)
+        return refused(std::strerror(entry.error));
+    if (!S_ISREG(entry.mode) || entry.links != 1 || entry.owner != ::geteuid()) {
+        out.result = EmptyRecording::NotOwn;
+        return out;
+    }
+    Fd file;
+    file.fd = ::openat(dir.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file.fd < 0)
+        return refused(std::strerror(errno));
+    struct stat st
+    {
+    };
+    if (::fstat(file.fd, &st) != 0)
+        return refused(std::strerror(errno));
+    if (st.st_dev != entry.device || st.st_ino != entry.inode)
+        return refused("replaced while looked at");
+    out.result = EmptyRecording::NotEmpty;
+    if (uint64_t(st.st_size) != kAviHeaderSize)
+        return out;
+    // Held until the file is gone: a writer that still has it holds the lock.
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) {
+        out.result = EmptyRecording::Busy;
+        return out;
+    }
+    uint8_t bytes[kAviHeaderSize + 1];
+    const ssize_t read = ::pread(file.fd, bytes, sizeof bytes, 0);
+    if (read != ssize_t(kAviHeaderSize) ||
+        std::any_of(bytes, bytes + kAviHeaderSize, [](uint8_t b) { return b != 0; }))
+        return out;
+    const sweep::Outcome removed = sweep::removeFile(dir.fd, name, sweep::Take::OwnFile, &entry);
+    if (removed.why != sweep::Why::Removed)
+        return refused(removed.text());
+    out.result = EmptyRecording::Removed;
+    return out;
+}
+
 } // namespace pelko::media

@@ -49,4 +49,27 @@ AviRepairOutcome finishCutRecording(const std::string& path);
 // when the note could not be taken out (it then stays, and the next start finds the row there).
 bool dropAviNote(const std::string& path, std::string* reason = nullptr);
 
+// What the writer leaves of a recording that never got a picture: the 2048 zero bytes it keeps for
+// the header, and nothing more (no header, no note, no chunk). Such a file records nothing and no
+// row lists it.
+enum class EmptyRecording
+{
+    Removed,  // it was one, and it went
+    NotEmpty, // the file holds more (or less) than the writer's empty start: left as it is
+    Busy,     // a writer still has the file
+    NotOwn,   // not a plain file of this user with one name: left as it is
+    Refused,  // the file could not be looked at, or its removal was refused (reason)
+};
+
+struct EmptyRecordingOutcome
+{
+    EmptyRecording result = EmptyRecording::Refused;
+    std::string reason;
+};
+
+// Removes path when it is such an empty recording: a regular file of the program's user under one
+// name, that no writer has open (its lock), holding exactly the 2048 zero bytes. The removal goes
+// through the sweep (platform/sweep) and takes only the file that was looked at.
+EmptyRecordingOutcome removeEmptyRecording(const std::string& path);
+
 } // namespace pelko::media

@@ -1,6 +1,8 @@
 #include "core/media/StreamRecording.h"
 
 #include "core/base/DebugLog.h"
+#include "core/base/WriteLogThread.h"
+#include "core/media/AviRepair.h"
 #include "core/media/AviWriter.h"
 
 #include <cerrno>
@@ -60,6 +62,15 @@ void logWriteFailure(const std::string& path, int error)
     qCWarning(lcPelkoEngine).noquote()
         << "Recording ended, its file cannot be written:" << QString::fromStdString(path)
         << std::strerror(error);
+}
+
+// An AVI file without a picture that could not be removed; the next start looks at it again.
+void logEmptyKept(const std::string& path, const std::string& reason)
+{
+    const QString line = QStringLiteral("Recording without a picture not removed: %1: %2")
+                             .arg(QString::fromStdString(path), QString::fromStdString(reason));
+    qCWarning(lcPelkoEngine).noquote() << line;
+    CWriteLogThread::instance()->append(line);
 }
 
 void logOpenFailure(std::FILE* file, int error)
@@ -157,7 +168,7 @@ std::shared_ptr<RecordingClose> CStreamRecording::stopLater(int* wasH265)
     return close;
 }
 
-std::shared_ptr<RecordingClose> CStreamRecording::closeFileLater(bool removeEmptyAvi)
+std::shared_ptr<RecordingClose> CStreamRecording::closeFileLater()
 {
     std::FILE* raw = m_rawFile;
     CAviWriter* writer = m_aviWriter;
@@ -174,7 +185,7 @@ std::shared_ptr<RecordingClose> CStreamRecording::closeFileLater(bool removeEmpt
     }
     m_pendingLength = 0;
     const std::string path = m_path;
-    return RecordingClose::start([raw, writer, pending, pendingLength, path, removeEmptyAvi] {
+    return RecordingClose::start([raw, writer, pending, pendingLength, path] {
         int error = 0;
         if (raw)
             error = closeRawFile(raw, pending.get(), pendingLength);
@@ -183,10 +194,15 @@ std::shared_ptr<RecordingClose> CStreamRecording::closeFileLater(bool removeEmpt
             int aviError = 0;
             if (CAviWriter::close(writer, &aviError) != 0 && error == 0)
                 error = aviError;
-            // An AVI file that got no picture before the stream turned out to be H.265.
-            if (removeEmptyAvi && empty) {
-                ::unlink(path.c_str());
-                error = 0;
+            // An AVI file that never got a picture (stopped before the first key picture came, or
+            // before the stream turned out to be H.265) holds nothing to keep: it goes with its
+            // close, and so does the failure of a close that had nothing to write.
+            if (empty) {
+                const EmptyRecordingOutcome removed = removeEmptyRecording(path);
+                if (removed.result == EmptyRecording::Removed)
+                    error = 0;
+                else if (removed.result == EmptyRecording::Refused)
+                    logEmptyKept(path, removed.reason);
             }
         }
         if (error != 0)
@@ -338,7 +354,7 @@ void CStreamRecording::restartAsH265()
     // is closed apart from the data thread, which goes on with the raw file (a close that fails
     // is told with that file's report).
     const bool keep = m_aviWriter && m_aviWriter->videoFrames() > 0;
-    std::shared_ptr<RecordingClose> close = closeFileLater(true);
+    std::shared_ptr<RecordingClose> close = closeFileLater();
     if (keep) {
         m_finishedPath = aviPath;
         m_finishedClose = std::move(close);

@@ -82,7 +82,7 @@ public:
 private:
     bool openRaw(const char* path);
     // Hands the open file (raw or AVI) to a close of its own and forgets it; null when none.
-    std::shared_ptr<RecordingClose> closeFileLater(bool removeEmptyAvi = false);
+    std::shared_ptr<RecordingClose> closeFileLater();
     void writeRaw(const uint8_t* data, size_t length);
     void endOnWriteError(int error);
     // The stream is H.265, which the AVI file cannot hold: the recording goes on raw under the

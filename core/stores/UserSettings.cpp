@@ -331,6 +331,10 @@ int CRecordSettingsCache::setFromRecord(const Pelko_RecordSettings& settings)
         values.disks.append(disk);
         disks.append(QString::fromLocal8Bit(disk));
     }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_allPlansStopped = false;
+    }
     setValues(values);
 
     // The record settings always go to the data directory's file, the one the reload reads.
@@ -365,32 +369,47 @@ int CRecordSettingsCache::setRecordPlan(const RecordPlanEntry& entry)
 {
     RecordPlanSlot* slot = nullptr;
     IRecordPlanStore* store = nullptr;
-    int result = PELKO_CLIENT_SUCCESS;
     {
         QMutexLocker lock(&m_mutex);
         store = m_planStore;
         m_heldPlanWindows.erase(entry.Wnd);
+        m_allPlansStopped = false;
         auto& owned = m_plans[entry.Wnd];
-        if (!owned) {
+        if (!owned)
             owned = std::make_unique<RecordPlanSlot>();
-            owned->entry = entry;
-        }
         slot = owned.get();
-        if (store && !slot->stored) {
-            slot->stored = store->addRecordPlan(entry);
-            if (!slot->stored)
-                result = store->lastWriteResult();
-        }
-    }
-    // Plans are never removed, so the slot outlives the lock.
-    bool updated = true;
-    {
         QMutexLocker entryLock(&slot->lock);
         slot->entry = entry;
-        if (store)
-            updated = store->updateRecordPlan(slot->entry);
     }
-    if (!updated) {
+    // The plan holds from here on: the recording module applies it at once, while its row is
+    // written. Neither the module's pass nor another window's change waits for the disk.
+    RecordSettingsChanges::instance().raise();
+    if (!store)
+        return PELKO_CLIENT_SUCCESS;
+    // Plans are never removed, so the slot outlives the lock. One plan write at a time (a second
+    // one waits here, not on the store's file, whose wait is bounded), each of the window's plan
+    // as it is when the write begins: the last change is the one kept.
+    QMutexLocker writeLock(&m_planWriteMutex);
+    bool stored = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        stored = slot->stored;
+    }
+    RecordPlanEntry current;
+    {
+        QMutexLocker entryLock(&slot->lock);
+        current = slot->entry;
+    }
+    int result = PELKO_CLIENT_SUCCESS;
+    if (!stored) {
+        if (store->addRecordPlan(current)) {
+            QMutexLocker lock(&m_mutex);
+            slot->stored = true;
+        } else {
+            result = store->lastWriteResult();
+        }
+    }
+    if (!store->updateRecordPlan(current)) {
         result = store->lastWriteResult();
     } else if (result == PELKO_CLIENT_ERROR_UNKNOWN) {
         // Refused for its data, not for the file: the row was there already, and the update kept
@@ -399,8 +418,6 @@ int CRecordSettingsCache::setRecordPlan(const RecordPlanEntry& entry)
         slot->stored = true;
         result = PELKO_CLIENT_SUCCESS;
     }
-    // The recording module applies a changed plan at once.
-    RecordSettingsChanges::instance().raise();
     return result;
 }
 
@@ -414,6 +431,7 @@ int CRecordSettingsCache::setRecordPlans(const RecordPlanEntry* entries, int cou
     {
         QMutexLocker lock(&m_mutex);
         store = m_planStore;
+        m_allPlansStopped = false;
         for (int i = 0; i < count; ++i) {
             const RecordPlanEntry& entry = entries[i];
             m_heldPlanWindows.erase(entry.Wnd);
@@ -431,15 +449,21 @@ int CRecordSettingsCache::setRecordPlans(const RecordPlanEntry* entries, int cou
             owned->entry = entry;
         }
     }
+    // The plans hold from here on: the recording module applies them at once, while they are
+    // written.
+    RecordSettingsChanges::instance().raise();
     // A window named twice is written as given last.
-    const bool saved = !store || store->saveRecordPlans(added, changed);
+    bool saved = true;
+    if (store) {
+        QMutexLocker writeLock(&m_planWriteMutex);
+        saved = store->saveRecordPlans(added, changed);
+    }
     if (!saved) {
         // Nothing of the lot was kept: its new windows are added again at their next change.
         QMutexLocker lock(&m_mutex);
         for (const RecordPlanEntry& entry : added)
             m_plans[entry.Wnd]->stored = false;
     }
-    RecordSettingsChanges::instance().raise();
     return saved ? PELKO_CLIENT_SUCCESS : store->lastWriteResult();
 }
 
@@ -488,7 +512,7 @@ void CRecordSettingsCache::applyPlans(const QDateTime& now, const PlanSink& sink
             QMutexLocker entryLock(&plan.second->lock);
             const int window = plan.second->entry.Wnd;
             const bool start = planWantsRecording(plan.second->entry, now);
-            if (start && m_heldPlanWindows.count(window) != 0)
+            if (start && (m_allPlansStopped || m_heldPlanWindows.count(window) != 0))
                 continue;
             decisions.emplace_back(window, start);
         }
@@ -508,7 +532,13 @@ void CRecordSettingsCache::holdPlanRecording(int window)
 bool CRecordSettingsCache::planRecordingHeld(int window) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_heldPlanWindows.count(window) != 0;
+    return m_allPlansStopped || m_heldPlanWindows.count(window) != 0;
+}
+
+void CRecordSettingsCache::stopAllPlanRecording()
+{
+    QMutexLocker lock(&m_mutex);
+    m_allPlansStopped = true;
 }
 
 void CRecordSettingsCache::setPlanStore(IRecordPlanStore* store)

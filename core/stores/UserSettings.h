@@ -156,7 +156,8 @@ public:
 
     // Plans. setRecordPlan creates the window's entry (and its stored row) when absent and then
     // copies the values in; getRecordPlan gives 1, or -1 when the window has no plan. A set plan
-    // holds from now on; the answer says whether the store kept it: PELKO_CLIENT_SUCCESS (also
+    // holds from now on (the recording module is told before the row is written, which runs
+    // outside the cache's locks); the answer says whether the store kept it: PELKO_CLIENT_SUCCESS (also
     // while no store is registered), else the store's result (-43..-45, or 0 when the folder does
     // not say why).
     int setRecordPlan(const RecordPlanEntry& entry);
@@ -177,7 +178,11 @@ public:
     // recording until the plan is set again, the record settings change or the record directory
     // moves (a disk that stays full would otherwise be tried, and told, on every pass).
     void holdPlanRecording(int window);
+    // Also true while every plan recording is stopped (below).
     bool planRecordingHeld(int window) const;
+    // Every local recording was stopped on request (the program's end stops them all before the
+    // library ends): no plan starts a recording again until a plan or the record settings are set.
+    void stopAllPlanRecording();
 
     void setPlanStore(IRecordPlanStore* store);
 
@@ -185,11 +190,14 @@ private:
     CRecordSettingsCache() = default;
 
     mutable QMutex m_mutex;
+    // Held while a window's plan is written to the store (not with m_mutex).
+    QMutex m_planWriteMutex;
     Values m_values;
     bool m_diskReady = false;
     QByteArray m_recordPath;
     std::map<int, std::unique_ptr<RecordPlanSlot>> m_plans;
     std::set<int> m_heldPlanWindows;
+    bool m_allPlansStopped = false;
     IRecordPlanStore* m_planStore = nullptr;
 };
 

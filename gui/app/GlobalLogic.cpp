@@ -5,6 +5,7 @@
 // GlobalLogicPlayback.cpp, GlobalLogicDevices.cpp, GlobalLogicConfig.cpp,
 // GlobalLogicUsersLogs.cpp and GlobalLogicAlarms.cpp.
 #include "gui/app/GlobalLogic.h"
+#include "gui/app/BackgroundTask.h"
 
 #include "gui/app/ClientSettings.h"
 #include "gui/app/CrossThreadFence.h"
@@ -100,6 +101,9 @@ CGlobalLogic::CGlobalLogic()
 
 CGlobalLogic::~CGlobalLogic()
 {
+    // Record switches still being saved end first: they call the library.
+    for (BackgroundTask* task : findChildren<BackgroundTask*>(Qt::FindDirectChildrenOnly))
+        task->finish();
     // No event arrives once this returns; only then may the hooks and players go.
     Pelko_Client_UnInit();
     // The library's threads have ended: nothing writes into the buffers kept for them.

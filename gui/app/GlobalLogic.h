@@ -17,6 +17,7 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -164,6 +165,11 @@ public:
     QString getDownloadPath();
 
     static void initRecordPlanEntry(RecordPlanEntry* entry);
+    // The window's record switch: its plan on or off. The library applies it at once; the plan is
+    // saved on a thread of its own, so that the GUI thread writes nothing and a switch of another
+    // window does not wait for this one's disk. 1 once asked; called on another thread than the
+    // facade's, the library's answer. A switch that could not be saved is told (it does not hold
+    // across the next start), and recordSwitchSaved says how each save went.
     int startRecord(int window);
     int stopRecord(int window);
     int toggleRecord(int window);
@@ -293,6 +299,8 @@ signals:
     void tourChangeWindowMode(int windowCount);
     void groupRemoved(long group);
     void updateRecordStatus(long device, int channel, int window, bool on);
+    // A record switch of the window (on or off) was saved (result 1), or not (the library's result).
+    void recordSwitchSaved(int window, bool on, int result);
     // The two texts are the facade's own copies, owned by the signal's arguments.
     void updateDownloadFilesPos(long device, int p1, int p2, QString text1, QString text2, long p3);
     void downloadByTimePosChanged(long device, int p1, int p2, QString text1, QString text2, long p3);
@@ -368,6 +376,13 @@ private:
     // while others have ended for the same reason is told with them, in one message that names
     // them all (a message replaces the one on screen).
     std::mutex m_recordFaultsMutex;
+    // The record switch each window was last given, and for each window the lock that keeps its
+    // saves one at a time (each saves what the window was last given). GUI thread and save threads.
+    int switchRecord(int window, bool on);
+    void tellUnsavedRecordSwitch(int window, bool on, int result) const;
+    std::mutex m_recordSwitchMutex;
+    std::map<int, bool> m_recordSwitchWanted;
+    std::map<int, std::unique_ptr<std::mutex>> m_recordSwitchSaving;
     QMap<int, int> m_recordFaults;
     // What the texts of windows that do not record for want of room say.
     static QString noRoomText(const QList<int>& windows, const QString& disk, int freeMb, int keepMb,

@@ -2,6 +2,7 @@
 // saved views, with the live events and slots. The wrappers run on the GUI thread; the
 // open-window list of CGlobalData follows every preview they start or stop.
 #include "gui/app/AppLog.h"
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/ClientSettings.h"
 #include "gui/app/CrossThreadFence.h"
 #include "gui/app/GlobalData.h"
@@ -10,6 +11,7 @@
 
 #include <QDebug>
 #include <QStringList>
+#include <QThread>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -307,12 +309,68 @@ void CGlobalLogic::initRecordPlanEntry(RecordPlanEntry* entry)
 
 int CGlobalLogic::startRecord(int window)
 {
-    return storeRecordPlan(window, true);
+    return switchRecord(window, true);
 }
 
 int CGlobalLogic::stopRecord(int window)
 {
-    return storeRecordPlan(window, false);
+    return switchRecord(window, false);
+}
+
+int CGlobalLogic::switchRecord(int window, bool on)
+{
+    std::mutex* saving = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_recordSwitchMutex);
+        m_recordSwitchWanted[window] = on;
+        std::unique_ptr<std::mutex>& owned = m_recordSwitchSaving[window];
+        if (!owned)
+            owned = std::make_unique<std::mutex>();
+        saving = owned.get();
+    }
+    // Saves what the window was last given: a later switch of the window saved first is not
+    // undone by an earlier one.
+    const auto save = [this, window, saving](bool* saved) {
+        std::lock_guard<std::mutex> hold(*saving);
+        {
+            std::lock_guard<std::mutex> lock(m_recordSwitchMutex);
+            *saved = m_recordSwitchWanted[window];
+        }
+        return storeRecordPlan(window, *saved);
+    };
+    if (QThread::currentThread() != thread()) {
+        bool saved = on;
+        const int result = save(&saved);
+        tellUnsavedRecordSwitch(window, saved, result);
+        emit recordSwitchSaved(window, saved, result);
+        return result;
+    }
+    auto* task = new BackgroundTask(this);
+    auto outcome = std::make_shared<std::pair<bool, int>>(on, 0);
+    task->start([save, outcome] { outcome->second = save(&outcome->first); },
+                [this, task, window, outcome] {
+                    tellUnsavedRecordSwitch(window, outcome->first, outcome->second);
+                    emit recordSwitchSaved(window, outcome->first, outcome->second);
+                    task->deleteLater();
+                });
+    return 1;
+}
+
+void CGlobalLogic::tellUnsavedRecordSwitch(int window, bool on, int result) const
+{
+    if (result == PELKO_CLIENT_SUCCESS)
+        return;
+    QString why = fileFaultText(result);
+    if (why.isEmpty())
+        why = tr("the program's data cannot be written");
+    postMessage(on ? tr("The recording of window %1 was started, but this could not be saved because %2: "
+                        "the window does not record when the program starts next.")
+                         .arg(window + 1)
+                         .arg(why)
+                   : tr("The recording of window %1 was stopped, but this could not be saved because %2: "
+                        "the window records again when the program starts next.")
+                         .arg(window + 1)
+                         .arg(why));
 }
 
 int CGlobalLogic::toggleRecord(int window)

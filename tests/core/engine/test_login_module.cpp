@@ -314,6 +314,54 @@ TEST_F(LoginModuleTest, ALoginThatFallsDueDuringARoundOfPingsIsNotHeldBehindIt)
     EXPECT_EQ(world().heldCalls(2, devsim::Op::Ping), 1);
 }
 
+// A device whose link is lost again while its retry runs stays queued; the retry's failure then
+// gives it a new wait, watched for its return. The ping worker, asleep while no device was
+// watched, starts its rounds again: the device back is logged in before that wait is over.
+TEST_F(LoginModuleTest, ADeviceQueuedAgainDuringItsRetryIsWatchedForItsReturn)
+{
+    std::atomic<int64_t> now{1000000};
+    CLoginDeviceMdl::setRetryClock([&now] { return now.load(); });
+    struct Release
+    {
+        ~Release() { devsim::World::instance().holdAnswers(1, devsim::Op::Login, false); }
+    } release;
+    const int front = addDevice({"Front", "127.0.0.21", "pw1"});
+    startBus();
+    module()->queueLogin(front);
+    ASSERT_TRUE(waitOnline(front));
+    const auto attempts = [&] { return Recorder::loginResults(front).size(); };
+
+    // Away: the retry fails, and a ping goes unanswered while it waits.
+    world().setOnline(1, false);
+    module()->queueRelogin(front);
+    ASSERT_TRUE(waitUntil([&] { return attempts() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return module()->retryDelayMs(front) == CLoginDeviceMdl::kRetryFirstMs; }));
+    const size_t pinged = Recorder::pingList().size();
+    now += CLoginDeviceMdl::kReturnPingMs;
+    ASSERT_TRUE(waitUntil([&] { return Recorder::pingList().size() > pinged; }));
+
+    // Its retry falls due and waits for the device's answer; meanwhile its link is reported lost
+    // again, and the device goes away before it answers.
+    world().holdAnswers(1, devsim::Op::Login, true);
+    world().setOnline(1, true);
+    now += CLoginDeviceMdl::kRetryFirstMs;
+    ASSERT_TRUE(waitUntil([&] { return world().heldCalls(1, devsim::Op::Login) == 1; }));
+    const uint64_t looks = module()->returnPingIdleLooks();
+    module()->queueRelogin(front);
+    // The ping worker has looked: nothing is watched (the wait it had is over), and it sleeps.
+    ASSERT_TRUE(waitUntil([&] { return module()->returnPingIdleLooks() > looks; }));
+    world().setOnline(1, false);
+    world().holdAnswers(1, devsim::Op::Login, false);
+    ASSERT_TRUE(waitUntil([&] { return attempts() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return module()->retryDelayMs(front) == 2000; }));
+
+    // Back: a ping round, due on the clock, sees it long before its 2 s wait is over.
+    world().setOnline(1, true);
+    now += CLoginDeviceMdl::kReturnPingMs;
+    EXPECT_TRUE(waitOnline(front)) << "the device back was not pinged while it waited for its retry";
+    EXPECT_EQ(attempts(), 4u);
+}
+
 TEST_F(LoginModuleTest, QueuesHoldAnIdOnceAcrossBoth)
 {
     startBus();

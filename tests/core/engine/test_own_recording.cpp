@@ -665,6 +665,38 @@ const IndexFault kIndexFaults[] = {
 INSTANTIATE_TEST_SUITE_P(Faults, WholeRecordingListed, ::testing::ValuesIn(kIndexFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The end of the day: the program stops every recording, and the library ends a moment later.
+// The window still plays meanwhile and its plan records all day: no plan pass starts it again, so
+// the end leaves the one recording, whole, and no file without a picture.
+TEST_F(OwnRecording, NothingRecordsOnceTheEndHasStoppedTheRecordings)
+{
+    CRecordMdl::Periods periods;
+    periods.planMs = 200;
+    CRecordMdl::setPeriods(periods);
+    const int gate = startOnline(kGate);
+    ASSERT_TRUE(showing(gate, 1));
+    RecordPlanEntry plan = defaultRecordPlanEntry(1);
+    plan.Enable = 1;
+    plan.bDaysWeek = 1;
+    ASSERT_EQ(Pelko_Client_SetRecordPlan(&plan), 1);
+    const QString folder = m_root + QStringLiteral("Records/2");
+    ASSERT_TRUE(waitUntil([&] { return holdsOneGrownRecording(folder); }, 10s));
+
+    ASSERT_EQ(Pelko_Client_StopAllRecord(), 1);
+    ASSERT_TRUE(waitUntil([] { return Pelko_Client_isRecording(1) == 0; }));
+    // Plan passes come while the end goes on.
+    CRecordMdl* recording = CSessionRegistry::instance()->logicModule()->recordModule();
+    const int passes = recording->planPasses();
+    ASSERT_TRUE(waitUntil([&] { return recording->planPasses() >= passes + 3; }, 10s));
+    EXPECT_EQ(Pelko_Client_isRecording(1), 0);
+    EXPECT_TRUE(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON, 1).size() == 1);
+    Pelko_Client_UnInit();
+
+    const QStringList files = filesIn(folder, QStringLiteral("*"));
+    ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(QFileInfo(files[0]).size(), qint64(pelko::media::CAviWriter::kHeaderSize));
+}
+
 // A stop on a disk slow to take a recording's last writes: the stopped window's live video, the
 // other window's of the same device (its pictures come on the same data thread) and the other
 // window's stop go on while the close waits for the disk; the file is indexed once it is closed.

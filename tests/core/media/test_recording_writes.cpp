@@ -18,6 +18,7 @@
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -396,6 +397,124 @@ TEST_F(MediaTest, TheIndexSideFileIsTheWritersOwnAndGoesWithAFailedClose)
     }
     EXPECT_EQ(error, ENOSPC);
     EXPECT_NE(::lstat((failing + ".idx").c_str(), &st), 0);
+}
+
+// ---- Recordings that never got a picture ------------------------------------------------------
+
+// An AVI recording stopped before its first key picture came holds nothing: its file goes with
+// its close, and the stop still reports a file that ended.
+TEST_F(MediaTest, AnAviRecordingStoppedBeforeItsFirstPictureLeavesNoFile)
+{
+    CDecodeSoftChannel& channel = makeChannel(75);
+    ASSERT_TRUE(channel.open(kPlayerOwnProtocol, kStreamModeRealTime));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("3"))));
+    const std::string file = path("3/20261217120000123.avi");
+    ASSERT_TRUE(channel.StartRecord(file.c_str()));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(channel.StopRecord(nullptr));
+    EXPECT_EQ(channel.recordWriteError(), 0);
+    EXPECT_NE(::lstat(file.c_str(), &st), 0) << "left with " << st.st_size << " bytes";
+    // One with pictures stays.
+    ASSERT_TRUE(channel.StartRecord(path("3/20261217120000124.avi").c_str()));
+    feed(channel, packetsFor(kPlayerOwnProtocol, subClip(), 60));
+    ASSERT_TRUE(channel.StopRecord(nullptr));
+    ASSERT_EQ(::lstat(path("3/20261217120000124.avi").c_str(), &st), 0);
+    EXPECT_GT(st.st_size, off_t(CAviWriter::kHeaderSize));
+}
+
+// What such a recording left before (its writer's 2048 zero bytes: the program ended with it, or
+// an earlier version kept it) goes at the next start, only in the program's own form: a
+// "<17 digits>.avi" plain file of this user with one name in a window folder, that no writer has
+// open. Everything else stays as it is.
+TEST_F(MediaTest, TheNextStartRemovesTheEmptyRecordingsOfTheProgramsOwnFormOnly)
+{
+    const std::string root = path("start-records");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/3")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/misc")));
+    const auto write = [](const std::string& file, size_t size, bool oneByte) {
+        std::string bytes(size, '\0');
+        if (oneByte && size > 100)
+            bytes[100] = 1;
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+        if (fd >= 0)
+            ::close(fd);
+        return ok;
+    };
+    enum class Form
+    {
+        Zeros,
+        OneByteSet,
+        Longer,
+        SecondName,
+        OtherUser,
+        Link,
+        Locked,
+    };
+    struct Case
+    {
+        const char* name;
+        const char* relative;
+        Form form;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"own empty recording", "3/20261217120000123.avi", Form::Zeros, true},
+        {"another name", "3/clip.avi", Form::Zeros, false},
+        {"not a window folder", "misc/20261217120000123.avi", Form::Zeros, false},
+        {"a byte set", "3/20261217120000124.avi", Form::OneByteSet, false},
+        {"longer", "3/20261217120000125.avi", Form::Longer, false},
+        {"a second name", "3/20261217120000126.avi", Form::SecondName, false},
+        {"another user's", "3/20261217120000127.avi", Form::OtherUser, false},
+        {"a link", "3/20261217120000128.avi", Form::Link, false},
+        {"a writer has it", "3/20261217120000129.avi", Form::Locked, false},
+    };
+    const std::string outside = path("outside.avi");
+    ASSERT_TRUE(write(outside, CAviWriter::kHeaderSize, false));
+    int locked = -1;
+    for (const Case& c : cases) {
+        const std::string file = root + "/" + c.relative;
+        switch (c.form) {
+        case Form::Link:
+            ASSERT_EQ(::symlink(outside.c_str(), file.c_str()), 0) << c.name;
+            break;
+        case Form::SecondName:
+            ASSERT_TRUE(write(file, CAviWriter::kHeaderSize, false));
+            ASSERT_EQ(::link(file.c_str(), path("second-name.avi").c_str()), 0) << c.name;
+            break;
+        default:
+            ASSERT_TRUE(write(file, CAviWriter::kHeaderSize + (c.form == Form::Longer ? 1 : 0),
+                              c.form == Form::OneByteSet))
+                << c.name;
+            break;
+        }
+        if (c.form == Form::OtherUser) {
+            ASSERT_EQ(::chown(file.c_str(), ::geteuid() + 1, ::getegid()), 0) << c.name;
+        }
+        if (c.form == Form::Locked) {
+            locked = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(locked, LOCK_EX | LOCK_NB), 0);
+        }
+    }
+    const pelko::CutRecordingsPass pass = pelko::finishCutRecordings(
+        QFile::encodeName(QString::fromStdString(root)), [](const RecordFileInfo&) { return true; });
+    ::close(locked);
+    EXPECT_EQ(pass.removedEmpty, 1);
+    EXPECT_EQ(pass.left, 0);
+    for (const Case& c : cases) {
+        struct stat st
+        {
+        };
+        EXPECT_EQ(::lstat((root + "/" + c.relative).c_str(), &st) != 0, c.removed) << c.name;
+    }
+    struct stat st
+    {
+    };
+    EXPECT_EQ(::lstat(outside.c_str(), &st), 0);
+    EXPECT_EQ(::lstat(path("second-name.avi").c_str(), &st), 0);
 }
 
 } // namespace

@@ -1,14 +1,18 @@
 // The facade's live-view, recording and view wrappers over the real library on a simulated world:
 // channels open in the windows asked for and decode, the open-window list follows, the log store
 // gets their rows, and windows of preview.xml or of a disconnect come back with their device.
+#include "gui/app/BackgroundTask.h"
 #include "gui/app/GlobalData.h"
 #include "gui/app/SqlLogManager.h"
+#include "tests/support/StraceInject.h"
 #include "world_session.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -222,10 +226,130 @@ TEST_F(ViewWrappers, WindowsComeBackWithTheirDevice)
     EXPECT_TRUE(data->getReconnectList().isEmpty());
 }
 
+// The record button's switch on a disk slow to take storage.db (each push to the disk held
+// 1.5 s): the calls return before anything is written, each window's recording ends at once, and
+// neither waits for a save, the other window's included; the saves follow. A switch that could
+// not be saved is told, as it does not hold across the next start.
+TEST_F(ViewWrappers, RecordSwitchesEndRecordingsAtOnceAndAreSavedOffTheGuiThread)
+{
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    Pelko_RecordSettings settings;
+    std::memset(&settings, 0, sizeof settings);
+    logic->getRecordSettings(&settings);
+    settings.DiskCount = 1;
+    settings.LeaveSpace = 1;
+    std::memset(settings.Disks, 0, sizeof settings.Disks);
+    std::strncpy(settings.Disks[0], (disk.path() + QLatin1Char('/')).toLocal8Bit().constData(),
+                 sizeof settings.Disks[0] - 1);
+    ASSERT_EQ(logic->setRecordSettings(&settings), 1);
+    QStringList told;
+    std::mutex toldMutex;
+    CGlobalLogic::Hooks hooks = logic->hooks();
+    hooks.postMessage = [&](const QString& text) {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        told << text;
+    };
+    logic->setHooks(hooks);
+    const auto recording = [&](int window) { return logic->isRecording(window) > 0; };
+
+    ASSERT_EQ(logic->startPreview(yard, 0, 3, 0), 1);
+    ASSERT_EQ(logic->startPreview(yard, 1, 4, 0), 1);
+    ASSERT_TRUE(waitShows(3, yard, 0));
+    ASSERT_TRUE(waitShows(4, yard, 1));
+    QSignalSpy saved(logic, &CGlobalLogic::recordSwitchSaved);
+    ASSERT_EQ(logic->startRecord(3), 1);
+    ASSERT_EQ(logic->startRecord(4), 1);
+    ASSERT_TRUE(guitest::waitFor([&] { return recording(3) && recording(4) && saved.count() == 2; }, 20000));
+    saved.clear();
+
+    {
+        StraceInject slow((guitest::adminDir() + QStringLiteral("/storage.db")).toStdString(),
+                          "fdatasync,fsync", "delay_enter=1500000");
+        ASSERT_TRUE(slow.ready());
+        ASSERT_EQ(logic->stopRecord(3), 1);
+        ASSERT_EQ(logic->stopRecord(4), 1);
+        ASSERT_TRUE(
+            guitest::waitFor([&] { return saved.count() > 0 || (!recording(3) && !recording(4)); }, 20000));
+        EXPECT_EQ(saved.count(), 0) << "a recording ended only after a save";
+        EXPECT_FALSE(recording(3));
+        EXPECT_FALSE(recording(4));
+        ASSERT_TRUE(guitest::waitFor([&] { return saved.count() == 2; }, 60000));
+    }
+    for (const QList<QVariant>& args : saved) {
+        EXPECT_FALSE(args.at(1).toBool()) << args.at(0).toInt();
+        EXPECT_EQ(args.at(2).toInt(), 1) << args.at(0).toInt();
+    }
+    // The user's storage.db has both windows off.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plans"));
+        db.setDatabaseName(guitest::adminDir() + QStringLiteral("/storage.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("select Wnd, Enable from Plan where Wnd in (3, 4) order by Wnd")));
+        QList<QList<int>> stored;
+        while (q.next())
+            stored << QList<int>{q.value(0).toInt(), q.value(1).toInt()};
+        EXPECT_EQ(stored, (QList<QList<int>>{{3, 0}, {4, 0}}));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("plans"));
+    {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // storage.db refuses the save: the recording ends all the same, and the user is told.
+    saved.clear();
+    ASSERT_EQ(logic->startRecord(4), 1);
+    ASSERT_TRUE(guitest::waitFor([&] { return recording(4) && saved.count() == 1; }, 20000));
+    saved.clear();
+    {
+        StraceInject failing((guitest::adminDir() + QStringLiteral("/storage.db")).toStdString(),
+                             "fdatasync,fsync", "error=EIO");
+        ASSERT_TRUE(failing.ready());
+        ASSERT_EQ(logic->stopRecord(4), 1);
+        ASSERT_TRUE(guitest::waitFor([&] { return saved.count() == 1 && !recording(4); }, 20000));
+    }
+    EXPECT_NE(saved.at(0).at(2).toInt(), 1);
+    {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.at(0).startsWith(
+            QStringLiteral("The recording of window 5 was stopped, but this could not be saved because ")))
+            << told.at(0).toStdString();
+        EXPECT_TRUE(
+            told.at(0).endsWith(QStringLiteral(": the window records again when the program starts next.")))
+            << told.at(0).toStdString();
+    }
+
+    // The library starts again, as the program does at its next start: what the user was told
+    // comes true, the window records again once it plays.
+    logic->setHooks(CGlobalLogic::programHooks());
+    CGlobalLogic::releaseInstance();
+    ASSERT_TRUE(guitest::startSession(kWorld));
+    logic = CGlobalLogic::instance();
+    ASSERT_TRUE(guitest::waitFor(
+        [&] {
+            Pelko_DeviceInfo device;
+            std::memset(&device, 0, sizeof device);
+            return Pelko_Client_GetDeviceInfo(yard, &device) > 0 && device.LoginHandle > 0;
+        },
+        20000));
+    for (int w = 0; w < 8; ++w)
+        ASSERT_EQ(logic->createPlayWindow(w, PELKO_HWND(0x10000 + w), 0), 0);
+    ASSERT_EQ(logic->startPreview(yard, 1, 4, 0), 1);
+    ASSERT_TRUE(waitShows(4, yard, 1));
+    EXPECT_TRUE(guitest::waitFor([&] { return recording(4); }, 20000));
+    ASSERT_EQ(logic->stopRecord(4), 1);
+    BackgroundTask::finishAll();
+}
+
 TEST_F(ViewWrappers, RecordPlansSearchesAndFailuresAsTheLibraryAnswers)
 {
     // A window without a stored plan records every day, all day.
     ASSERT_EQ(logic->startRecord(7), 1);
+    // The switch is saved on a thread of its own.
+    BackgroundTask::finishAll();
     RecordPlanEntry plan;
     std::memset(&plan, 0xFF, sizeof plan);
     ASSERT_EQ(Pelko_Client_GetRecordPlan(7, &plan), 1);
@@ -238,6 +362,7 @@ TEST_F(ViewWrappers, RecordPlansSearchesAndFailuresAsTheLibraryAnswers)
     EXPECT_EQ(plan.bDaysWeek, 1);
     EXPECT_EQ(plan.bMon + plan.bTue + plan.bWedn + plan.bThur + plan.bFri + plan.bSat + plan.bSun, 0);
     ASSERT_EQ(logic->stopRecord(7), 1);
+    BackgroundTask::finishAll();
     ASSERT_EQ(Pelko_Client_GetRecordPlan(7, &plan), 1);
     EXPECT_EQ(plan.Enable, 0);
     EXPECT_EQ(plan.End, 86399);
@@ -261,12 +386,14 @@ TEST_F(ViewWrappers, RecordPlansSearchesAndFailuresAsTheLibraryAnswers)
         stored.bSun = c.sunday;
         ASSERT_EQ(Pelko_Client_SetRecordPlan(&stored), 1);
         ASSERT_EQ(logic->startRecord(c.window), 1);
+        BackgroundTask::finishAll();
         ASSERT_EQ(Pelko_Client_GetRecordPlan(c.window, &plan), 1);
         EXPECT_EQ(plan.Enable, 1) << c.window;
         EXPECT_EQ(plan.End, 3600) << c.window;
         EXPECT_EQ(plan.bDaysWeek, c.everyDayAfter) << c.window;
         EXPECT_EQ(plan.bSun, c.sundayAfter) << c.window;
         ASSERT_EQ(logic->stopRecord(c.window), 1);
+        BackgroundTask::finishAll();
     }
 
     // A search that finds nothing says so once, with an empty record.

@@ -318,11 +318,12 @@ private slots:
         QString asked;
         answerNextBox("No", &asked);
         emit display.grid()->wndBtnClicked(wnd, Btn_Record);
-        QCOMPARE(planEnabled(65), 1);
+        // The switch is saved on a thread of its own.
+        QTRY_COMPARE_WITH_TIMEOUT(planEnabled(65), 1, 5000);
         QVERIFY(asked.isEmpty());
         QVERIFY(waitUntil([] { return Pelko_Client_isRecording(65) == 1; }, 20000));
         emit display.grid()->wndBtnClicked(wnd, Btn_Record);
-        QCOMPARE(planEnabled(65), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(planEnabled(65), 0, 5000);
         QVERIFY(waitUntil([] { return Pelko_Client_isRecording(65) == 0; }, 10000));
         CMessageBox::setAnswerHook(nullptr);
 
@@ -336,7 +337,8 @@ private slots:
         QCOMPARE(pages.size(), 1);
         QCOMPARE(pages.at(0).at(0).toInt(), 8);
         QVERIFY(!cellAt(display, 1)->recordButton()->isChecked());
-        QCOMPARE(planEnabled(65), 1);
+        // The switch is saved on a thread of its own.
+        QTRY_COMPARE_WITH_TIMEOUT(planEnabled(65), 1, 5000);
 
         asked.clear();
         answerNextBox("No", &asked);

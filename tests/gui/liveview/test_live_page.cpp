@@ -978,9 +978,13 @@ private slots:
         QVERIFY(waitUntil([&] { return record->isChecked(); }, 5000));
 
         QTest::mouseClick(record, Qt::LeftButton);
-        RecordPlanEntry plan;
-        QCOMPARE(Pelko_Client_GetRecordPlan(66, &plan), 1);
-        QCOMPARE(plan.Enable, 0);
+        // The switch is saved on a thread of its own.
+        QVERIFY(waitUntil(
+            [] {
+                RecordPlanEntry plan;
+                return Pelko_Client_GetRecordPlan(66, &plan) == 1 && plan.Enable == 0;
+            },
+            2500));
         QVERIFY2(waitUntil([&] { return !record->isChecked() && Pelko_Client_isRecording(66) == 0; }, 2500),
                  "the recording went on after the stop");
     }
