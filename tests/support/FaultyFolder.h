@@ -5,7 +5,9 @@
 //   "mount -o remount,ro,bind"). Its files stay readable. A file opened for writing before keeps its
 //   writable handle, so make the folder read-only before the program opens its files.
 // - Full: a 1 MB tmpfs mounted over the folder (hiding what was in it) and filled to the last byte
-//   by a file of its own.
+//   by a file of its own. With Contents::Carried the tmpfs is larger and starts with a copy of what
+//   the folder held, so that a whole user folder can be made full and the program still finds its
+//   files there (what it writes meanwhile goes with the mount).
 // The folder fails from its making on, or (failNow false) from fail() on: a tmpfs that the program
 // has filled with its files first, a binding that turns read-only once the program has closed
 // what it wrote (a file open for writing keeps the binding from turning read-only: fail() is then
@@ -26,8 +28,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -51,15 +55,32 @@ public:
         Denied,
     };
 
+    // What a Full folder's tmpfs starts with.
+    enum class Contents
+    {
+        Hidden,  // nothing: what the folder held is hidden under the mount
+        Carried, // a copy of what the folder held
+    };
+
     static constexpr const char* kFillerName = ".filler";
 
-    FaultyFolder(QString folder, Kind kind, bool failNow = true) : m_folder(std::move(folder)), m_kind(kind)
+    FaultyFolder(QString folder, Kind kind, bool failNow = true, Contents contents = Contents::Hidden)
+        : m_folder(std::move(folder)), m_kind(kind)
     {
         QDir().mkpath(m_folder);
         const QByteArray path = QFile::encodeName(m_folder);
         if (kind == Kind::ReadOnly) {
             m_mounted =
                 ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0 && probeRemount();
+        } else if (contents == Contents::Carried) {
+            namespace fs = std::filesystem;
+            const auto options = fs::copy_options::recursive | fs::copy_options::copy_symlinks;
+            QTemporaryDir stash;
+            std::error_code error;
+            fs::copy(path.constData(), QFile::encodeName(stash.path()).constData(), options, error);
+            m_mounted = !error && ::mount("tmpfs", path.constData(), "tmpfs", 0, "size=64m,mode=0700") == 0;
+            if (m_mounted)
+                fs::copy(QFile::encodeName(stash.path()).constData(), path.constData(), options, error);
         } else {
             m_mounted = ::mount("tmpfs", path.constData(), "tmpfs", 0, "size=1m,mode=0700") == 0;
         }

@@ -982,7 +982,10 @@ private slots:
         QVERIFY(noise.save(picture, "PNG"));
         QVERIFY(QFileInfo(picture).size() > 2 * freeBytes);
         const QString mapsDir = emap::mapsFolder(loggedInUserFolder());
-        auto folder = std::make_unique<FaultyFolder>(mapsDir, FaultyFolder::Kind::Full);
+        // The whole user folder is the full disk: a mount at maps would be no folder of the
+        // program's to remove the part written from.
+        auto folder = std::make_unique<FaultyFolder>(loggedInUserFolder(), FaultyFolder::Kind::Full, true,
+                                                     FaultyFolder::Contents::Carried);
         QVERIFY(folder->failing());
         if (freeBytes > 0)
             QVERIFY(!folder->mounted() || folder->leaveFree(freeBytes));
