@@ -154,6 +154,8 @@ bool bringCaptionIntoReach(QWidget* window, bool onlyWhenWhollyOutside)
     const bool mapped = window->testAttribute(Qt::WA_Mapped);
     const QPoint place = mapped ? placeOnServer(window) : window->pos();
     const QRect work = workAreaOnServer(window);
+    if (work.isEmpty())
+        return false;
     // The caption is given in the client area's coordinates; the window is placed by its frame.
     const QRect inFrame = caption.translated(window->geometry().topLeft() - window->pos());
     if (onlyWhenWhollyOutside && work.intersects(inFrame.translated(place)))

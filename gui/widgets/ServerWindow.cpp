@@ -112,11 +112,9 @@ QRect lessTheStruts(xcb_connection_t* connection, xcb_window_t root, QRect area)
 QRect workAreaOnServer(const QWidget* window)
 {
     QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return QRect();
     xcb_connection_t* connection = xcbConnection();
-    if (!connection)
-        return screen->availableGeometry();
+    if (!screen || !connection)
+        return QRect();
     // The root of the window's own screen: a display may have several.
     xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     if (const QWidget* top = window ? window->window() : nullptr; top && top->internalWinId()) {

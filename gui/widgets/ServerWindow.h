@@ -32,7 +32,7 @@ QPoint placeOnServer(QWidget* window);
 // _NET_WORKAREA of the current desktop, or, from a manager that publishes none, the screen less
 // the struts its docks and panels reserve (_NET_WM_STRUT_PARTIAL, _NET_WM_STRUT); the whole screen
 // on a bare server. In Qt's pixels, within the screen. Read afresh at each call, since a manager may
-// publish it late or change it as its panels come and go; QScreen::availableGeometry off X11.
+// publish it late or change it as its panels come and go. Empty off X11, where no such manager is.
 QRect workAreaOnServer(const QWidget* window);
 
 // Adds EWMH states (e.g. "_NET_WM_STATE_SKIP_TASKBAR") to a window that is not mapped yet, for the
