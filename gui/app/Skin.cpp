@@ -67,6 +67,7 @@ QDialog, QMenu, QTreeView, QListView, QTableView, QTextEdit, QPlainTextEdit { ba
 QPushButton, QToolButton { color: #1f2328; background-color: #ffffff; border: 1px solid #6e7781; border-radius: 3px; padding: 2px 6px; }
 QPushButton:hover, QToolButton:hover { border-color: #0550ae; }
 QPushButton:pressed, QToolButton:pressed, QPushButton:checked, QToolButton:checked { background-color: #d0e0f5; }
+QPushButton:focus, QToolButton:focus { border: 2px solid #0550ae; padding: 1px 5px; }
 QPushButton:disabled, QToolButton:disabled { color: #57606a; background-color: #e6e8eb; border-color: #afb8c1; }
 QToolButton#PtzButtons { border: none; padding: 0; }
 QLineEdit, QComboBox, QAbstractSpinBox { color: #1f2328; background-color: #ffffff; border: 1px solid #6e7781; border-radius: 2px; padding: 1px 2px; }

@@ -347,6 +347,11 @@ QRect CMainTabBar::freeBand(int stripWidth) const
     return QRect(tabsEnd, 0, std::max(0, right - tabsEnd), height());
 }
 
+QRect CMainTabBar::grabArea() const
+{
+    return m_window ? freeBand(width()).translated(mapTo(m_window, QPoint(0, 0))) : QRect();
+}
+
 QList<int> CMainTabBar::tabIds() const
 {
     QList<int> ids;

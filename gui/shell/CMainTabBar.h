@@ -104,6 +104,8 @@ public:
     // strip's coordinates: tabs stop 620 pixels short of its right end (the rest overflow), and the
     // overflow, update, skin, About and window buttons keep to the right, shown or not.
     QRect freeBand(int stripWidth) const;
+    // The free band, in the window's coordinates: what a press drags the window by.
+    QRect grabArea() const override;
 
     QToolButton* overflowButton() const { return m_overflowButton; }
     QToolButton* updateButton() const { return m_updateButton; }

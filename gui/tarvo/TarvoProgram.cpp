@@ -37,6 +37,7 @@
 #include "gui/shell/CWizardDlg.h"
 #include "gui/tvwall/CDecCofingPanel.h"
 #include "gui/users/UserPages.h"
+#include "gui/widgets/EnterPresses.h"
 #include "gui/widgets/FancyMessageBox.h"
 #include "gui/widgets/KitEnvironment.h"
 #include "gui/widgets/WindowStacking.h"
@@ -111,6 +112,8 @@ void connectKit()
     kit::setHasFrameProvider([] { return getHasFrame(); });
     // Every dialog and message box comes up in front of a window of the program.
     kit::keepDialogsWithTheirWindows();
+    // Enter on a dialog's focused button presses that button, not the dialog's OK.
+    kit::enterPressesTheFocusedButton();
     // Qt places menus and lists where the window manager really put each window.
     kit::keepWindowPlacesInStep();
     // Upgrade toasts name the device as the device list does.

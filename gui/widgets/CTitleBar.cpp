@@ -1,5 +1,6 @@
 #include "gui/widgets/CTitleBar.h"
 
+#include "gui/widgets/FramelessLook.h"
 #include "gui/widgets/KitEnvironment.h"
 #include "gui/widgets/ServerWindow.h"
 
@@ -7,6 +8,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QToolButton>
 
@@ -35,6 +37,24 @@ CTitleBar::CTitleBar(QWidget* window) : QFrame(window), m_window(window)
         m_maxButton->hide();
         m_closeButton->hide();
     }
+    // The bar is the window's caption: it stays where a hand can take it.
+    if (m_window)
+        kit::keepCaptionReachable(
+            m_window, [bar = QPointer<CTitleBar>(this)] { return bar ? bar->grabArea() : QRect(); });
+}
+
+QRect CTitleBar::grabArea() const
+{
+    if (!m_window)
+        return QRect();
+    // The buttons keep to the right end of the bar (resizeEvent): the bar left of the leftmost
+    // one shown takes the press.
+    int right = width();
+    for (const QToolButton* button : {m_minButton, m_maxButton, m_closeButton}) {
+        if (!button->isHidden())
+            right = std::min(right, button->x());
+    }
+    return QRect(mapTo(m_window, QPoint(0, 0)), QSize(std::max(0, right), height()));
 }
 
 void CTitleBar::loadButtonIcons(const QString& skinDir)
@@ -100,6 +120,7 @@ void CTitleBar::mousePressEvent(QMouseEvent* event)
         const QPoint at = kit::placeOnServer(m_window);
         m_windowX = at.x();
         m_windowY = at.y();
+        m_workArea = kit::workAreaOnServer(m_window);
     }
     const QPoint global = event->globalPosition().toPoint();
     m_mouseX = global.x();
@@ -128,7 +149,14 @@ void CTitleBar::mouseMoveEvent(QMouseEvent* event)
     // The program moves the window itself, also under a window manager: a manager handed the move
     // (QWindow::startSystemMove) after the button is already up keeps the window on the pointer
     // until the next click, and that click, meant for a button, ends the move instead.
-    m_window->move(m_windowX + offset.x(), m_windowY + offset.y());
+    // Wherever the hand goes, a strip of the bar stays within the work area, where a press reaches
+    // it: a manager's panel over it, or the screen's edge, would leave nothing to take.
+    const QPoint to(m_windowX + offset.x(), m_windowY + offset.y());
+    m_window->move(
+        m_window->isWindow()
+            ? kit::reachablePlace(to, grabArea().translated(m_window->geometry().topLeft() - m_window->pos()),
+                                  m_workArea)
+            : to);
     if (m_followBar) {
         const QRect g = m_window->geometry();
         m_followBar->moveFollowWindow(g.right() + 1, g.top());

@@ -32,6 +32,9 @@ public:
     QToolButton* minButton() const { return m_minButton; }
     QToolButton* maxButton() const { return m_maxButton; }
     QToolButton* closeButton() const { return m_closeButton; }
+    // The part of the target window a press drags it by, in the window's coordinates: the bar but
+    // its buttons at the right. A drag keeps a strip of it within the screen's work area.
+    virtual QRect grabArea() const;
 
 public slots:
     void setTitle(QString title);
@@ -65,6 +68,7 @@ private:
     int m_windowY = 0;
     int m_mouseX = 0;
     int m_mouseY = 0;
+    QRect m_workArea; // read at the press
     QSize m_buttonSize = QSize(20, 20);
     bool m_follow = true;
     CTitleBar* m_followBar = nullptr;

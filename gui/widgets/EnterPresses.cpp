@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -55,9 +56,54 @@ private:
     kit::Watched<QAbstractButton> m_default;
 };
 
+// Enter on the focused push or tool button of any dialog presses that button. A key goes first to
+// the widget with the focus; a tool button takes only Space, and a push button Enter only as a
+// dialog's auto-default one, so Enter went on to the dialog, whose own Enter pressed its OK.
+class FocusedButtonEnter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->hasFocus() ||
+            !(qobject_cast<QPushButton*>(widget) || qobject_cast<QToolButton*>(widget)))
+            return false;
+        auto* button = static_cast<QAbstractButton*>(widget);
+        const QWidget* window = button->window();
+        if (!qobject_cast<const QDialog*>(window) && window->windowType() != Qt::Dialog)
+            return false;
+        if (!button->isEnabled() || !button->isVisible())
+            return false;
+        // A held key presses once.
+        if (!key->isAutoRepeat())
+            button->click();
+        return true;
+    }
+};
+
 } // namespace
 
 namespace kit {
+
+void enterPressesTheFocusedButton()
+{
+    // One for each application object (a test program may make several, one after another).
+    static QPointer<FocusedButtonEnter> filter;
+    if (filter || !qApp)
+        return;
+    filter = new FocusedButtonEnter(qApp);
+    qApp->installEventFilter(filter);
+}
 
 void enterPresses(QDialog* dialog, QAbstractButton* defaultButton)
 {

@@ -14,4 +14,10 @@ namespace kit {
 // press: Enter still reaches the default button.
 void enterPresses(QDialog* dialog, QAbstractButton* defaultButton);
 
+// From now on, in every dialog of the program (a QDialog, or a window of the dialog kind such as a
+// message box's), Enter or keypad Enter on a push or tool button that has the keyboard presses that
+// button, as Space does, and goes no further: a dialog's own Enter (its OK, or its default button)
+// never answers a key meant for another button. Installed once, at start-up; more calls do nothing.
+void enterPressesTheFocusedButton();
+
 } // namespace kit

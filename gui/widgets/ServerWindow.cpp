@@ -1,6 +1,7 @@
 #include "gui/widgets/ServerWindow.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -31,7 +33,120 @@ xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+// A property of 32-bit values (CARDINAL, WINDOW), at most maxValues of them; empty when the window
+// has none.
+std::vector<uint32_t> values32(xcb_connection_t* connection, xcb_window_t window, const char* name,
+                               xcb_atom_t type, uint32_t maxValues)
+{
+    const xcb_atom_t property = atomNamed(connection, name);
+    if (property == XCB_ATOM_NONE)
+        return {};
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, property, type, 0, maxValues), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+bool isViewable(xcb_connection_t* connection, xcb_window_t window)
+{
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr),
+        &std::free);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// The screen less the struts of the mapped windows that reserve a band along an edge of the root
+// (docks, panels, taskbars): the work area a manager that publishes none leaves to windows.
+QRect lessTheStruts(xcb_connection_t* connection, xcb_window_t root, QRect area)
+{
+    const Reply<xcb_get_geometry_reply_t> rootSize(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr), &std::free);
+    if (!rootSize)
+        return area;
+    std::vector<xcb_window_t> windows;
+    for (const uint32_t client : values32(connection, root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, 4096))
+        windows.push_back(client);
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr), &std::free);
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        windows.insert(windows.end(), children, children + xcb_query_tree_children_length(tree.get()));
+    }
+    const int rootWidth = rootSize->width;
+    const int rootHeight = rootSize->height;
+    // A partial strut covers only its own stretch of the edge; a full one the whole edge.
+    const auto spans = [](uint32_t start, uint32_t end, int low, int high) {
+        return int(start) <= high && int(end) >= low;
+    };
+    for (const xcb_window_t window : windows) {
+        std::vector<uint32_t> strut =
+            values32(connection, window, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL, 12);
+        if (strut.size() < 12) {
+            strut = values32(connection, window, "_NET_WM_STRUT", XCB_ATOM_CARDINAL, 4);
+            if (strut.size() < 4)
+                continue;
+            strut.resize(4);
+            strut.insert(strut.end(), {0, uint32_t(rootHeight - 1), 0, uint32_t(rootHeight - 1), 0,
+                                       uint32_t(rootWidth - 1), 0, uint32_t(rootWidth - 1)});
+        }
+        if (!isViewable(connection, window))
+            continue;
+        const QRect before = area;
+        if (strut[0] > 0 && spans(strut[4], strut[5], before.top(), before.bottom()))
+            area.setLeft(std::max(area.left(), int(strut[0])));
+        if (strut[1] > 0 && spans(strut[6], strut[7], before.top(), before.bottom()))
+            area.setRight(std::min(area.right(), rootWidth - int(strut[1]) - 1));
+        if (strut[2] > 0 && spans(strut[8], strut[9], before.left(), before.right()))
+            area.setTop(std::max(area.top(), int(strut[2])));
+        if (strut[3] > 0 && spans(strut[10], strut[11], before.left(), before.right()))
+            area.setBottom(std::min(area.bottom(), rootHeight - int(strut[3]) - 1));
+    }
+    return area;
+}
+
 } // namespace
+
+QRect workAreaOnServer(const QWidget* window)
+{
+    QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    xcb_connection_t* connection = xcbConnection();
+    if (!screen || !connection)
+        return QRect();
+    // The root of the window's own screen: a display may have several.
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    if (const QWidget* top = window ? window->window() : nullptr; top && top->internalWinId()) {
+        const Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(connection,
+                                   xcb_get_geometry(connection, xcb_window_t(top->internalWinId())), nullptr),
+            &std::free);
+        if (geometry)
+            root = geometry->root;
+    }
+    const qreal ratio = screen->devicePixelRatio();
+    const QRect screenArea = screen->geometry();
+    const QRect native(QPoint(qRound(screenArea.x() * ratio), qRound(screenArea.y() * ratio)),
+                       QSize(qRound(screenArea.width() * ratio), qRound(screenArea.height() * ratio)));
+    QRect area;
+    const std::vector<uint32_t> published =
+        values32(connection, root, "_NET_WORKAREA", XCB_ATOM_CARDINAL, 4 * 64);
+    const std::vector<uint32_t> desktop =
+        values32(connection, root, "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL, 1);
+    const size_t index = desktop.empty() ? 0 : size_t(desktop.front());
+    if (published.size() >= 4 * (index + 1)) {
+        const uint32_t* a = published.data() + 4 * index;
+        area = QRect(int(a[0]), int(a[1]), int(a[2]), int(a[3])).intersected(native);
+    }
+    if (area.isEmpty())
+        area = lessTheStruts(connection, root, native);
+    if (area.isEmpty())
+        area = native;
+    return QRect(QPoint(qRound(area.x() / ratio), qRound(area.y() / ratio)),
+                 QSize(qRound(area.width() / ratio), qRound(area.height() / ratio)));
+}
 
 std::optional<QPoint> clientPlaceOnServer(QWindow* window)
 {

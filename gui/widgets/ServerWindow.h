@@ -9,6 +9,7 @@
 // goes by the window's place (a drag that follows the pointer, a list or menu opened from it)
 // reads it here.
 #include <QPoint>
+#include <QRect>
 #include <initializer_list>
 #include <optional>
 
@@ -26,6 +27,13 @@ std::optional<QPoint> clientPlaceOnServer(QWindow* window);
 // Where a top-level widget is (its QWidget::pos(), the top-left of its frame when it has one) as
 // the server has it, Qt told as above; the place Qt holds off X11 and before the window is shown.
 QPoint placeOnServer(QWidget* window);
+
+// The work area of the screen a window is on, as the window manager publishes it on the server:
+// _NET_WORKAREA of the current desktop, or, from a manager that publishes none, the screen less
+// the struts its docks and panels reserve (_NET_WM_STRUT_PARTIAL, _NET_WM_STRUT); the whole screen
+// on a bare server. In Qt's pixels, within the screen. Read afresh at each call, since a manager may
+// publish it late or change it as its panels come and go. Empty off X11, where no such manager is.
+QRect workAreaOnServer(const QWidget* window);
 
 // Adds EWMH states (e.g. "_NET_WM_STATE_SKIP_TASKBAR") to a window that is not mapped yet, for the
 // manager to meet as it maps the window (a manager drops the states of a window it withdraws; Qt

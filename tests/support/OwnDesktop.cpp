@@ -464,6 +464,18 @@ quint32 atomNamed(const char* name)
     return atom(name);
 }
 
+QRect workArea()
+{
+    const QRect screen = rootGeometry(root());
+    const std::vector<quint32> area = windowProperty(root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL);
+    const std::vector<quint32> desktop = windowProperty(root(), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
+    const size_t index = desktop.empty() ? 0 : desktop.front();
+    if (area.size() < 4 * (index + 1))
+        return screen;
+    const quint32* a = area.data() + 4 * index;
+    return QRect(int(a[0]), int(a[1]), int(a[2]), int(a[3])).intersected(screen);
+}
+
 bool isViewable(quint32 window)
 {
     return viewable(window);

@@ -52,6 +52,9 @@ QString describeWindow(quint32 window);
 std::vector<quint32> property32(quint32 window, const char* name);
 // The server's atom of a name.
 quint32 atomNamed(const char* name);
+// The work area the window manager publishes (_NET_WORKAREA of the current desktop): the screen less
+// its panels and taskbars; the whole screen where none is published (a bare server).
+QRect workArea();
 // True when the window is mapped and so is every window that holds it.
 bool isViewable(quint32 window);
 

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <QToolButton>
 #include <cstdlib>
 #include <cstring>
 
@@ -90,6 +91,12 @@ PELKO_SCREENS(devices)
         dialog.nameEdit()->setText(QStringLiteral("Yard"));
         dialog.addressEdit()->setText(QStringLiteral("127.0.0.13"));
         book.addWidget("devices-edit-add", "Device dialog adding a device by its address", &dialog);
+        // Tab on to "Save And Continue": the button shows that it has the keyboard.
+        dialog.activateWindow();
+        dialog.saveAndContinueButton()->setFocus(Qt::TabFocusReason);
+        ScreenBook::settleUntil([&] { return dialog.saveAndContinueButton()->hasFocus(); }, 2000);
+        book.addWidget("devices-edit-keyboard", "Device dialog with the keyboard on Save And Continue",
+                       &dialog);
     }
     if (lobby > 0) {
         CDeviceEditDlg dialog;

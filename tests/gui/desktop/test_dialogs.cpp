@@ -47,6 +47,29 @@ namespace {
 
 constexpr quint32 kReturn = 0xff0d;
 constexpr quint32 kEscape = 0xff1b;
+constexpr quint32 kTab = 0xff09;
+constexpr quint32 kKeypadEnter = 0xff8d;
+constexpr quint32 kSpace = 0x0020;
+
+// Counts the times a window is hidden.
+class HideCount : public QObject
+{
+public:
+    explicit HideCount(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    ~HideCount() override { m_window->removeEventFilter(this); }
+    int hides = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Hide)
+            ++hides;
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
 
 // The window of a dialog that holds its controls: a message box's box, any other dialog itself.
 QWidget* keyWindowOf(QWidget* dialog)
@@ -425,6 +448,105 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QCOMPARE(name, QStringLiteral("Qz8"));
         QCOMPARE(address, QString());
+        mainWindowHasTheKeysBack();
+    }
+
+    // Device manager > Add, a device typed, Tab until a button has the keyboard, then a real key:
+    // Enter, keypad Enter and Space press that button. "Save And Continue" adds the device and
+    // keeps the dialog, its window never hidden or replaced, and the next name typed at once lands
+    // whole in the emptied name field; OK adds it and closes; Cancel closes without adding it.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<quint32>("key");
+        QTest::addColumn<QString>("address");
+        const struct
+        {
+            const char* button;
+            const char* keyName;
+            quint32 key;
+        } rows[] = {{"Save And Continue", "Return", kReturn},
+                    {"Save And Continue", "keypad Enter", kKeypadEnter},
+                    {"Save And Continue", "Space", kSpace},
+                    {"OK", "Return", kReturn},
+                    {"OK", "keypad Enter", kKeypadEnter},
+                    {"Cancel", "Return", kReturn},
+                    {"Cancel", "Space", kSpace}};
+        int n = 0;
+        for (const auto& row : rows)
+            QTest::addRow("%s, %s", row.button, row.keyName)
+                << QString::fromLatin1(row.button) << row.key << QStringLiteral("127.0.0.%1").arg(81 + n++);
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(quint32, key);
+        QFETCH(QString, address);
+        const QString name = QStringLiteral("Spare Camera");
+        auto* page = deviceManagerPage();
+        QVERIFY(page);
+        QString problems;
+        QString next;
+        bool closed = false;
+        WhenShown press(
+            [] { return static_cast<QWidget*>(shown<CDeviceEditDlg>()); },
+            [&](QWidget* w) {
+                auto* dialog = static_cast<CDeviceEditDlg*>(w);
+                QToolButton* target = button == QLatin1String("OK")       ? dialog->okButton()
+                                      : button == QLatin1String("Cancel") ? dialog->cancelButton()
+                                                                          : dialog->saveAndContinueButton();
+                takesTheKeys(dialog, &problems);
+                click(dialog->nameEdit());
+                pelko::test::typeText(name);
+                click(dialog->addressEdit());
+                pelko::test::typeText(address);
+                if (!waitRunningEvents(
+                        [&] {
+                            return dialog->nameEdit()->text() == name &&
+                                   dialog->addressEdit()->text() == address;
+                        },
+                        kWaitMs))
+                    problems += QStringLiteral("The device was not typed. ");
+                // Tab on to the button, as a user does.
+                for (int i = 0; i < 16 && QApplication::focusWidget() != target; ++i) {
+                    QWidget* before = QApplication::focusWidget();
+                    pelko::test::typeKey(kTab);
+                    waitRunningEvents([&] { return QApplication::focusWidget() != before; }, 3000);
+                }
+                if (QApplication::focusWidget() != target)
+                    problems += QStringLiteral("Tab never gave %1 the keyboard. ").arg(button);
+                const quint32 window = xid(dialog);
+                HideCount hides(dialog);
+                pelko::test::typeKey(key);
+                if (target == dialog->saveAndContinueButton()) {
+                    // The next device's name, typed at once.
+                    pelko::test::typeText(QStringLiteral("Next Two"));
+                    waitRunningEvents([&] { return dialog->nameEdit()->text() == QLatin1String("Next Two"); },
+                                      kWaitMs);
+                    next = dialog->nameEdit()->text();
+                    if (!dialog->isVisible() || hides.hides > 0 || xid(dialog) != window ||
+                        !pelko::test::isViewable(window))
+                        problems +=
+                            QStringLiteral("The dialog's window was hidden %1 times, is %2 now, was %3. ")
+                                .arg(hides.hides)
+                                .arg(xid(dialog), 0, 16)
+                                .arg(window, 0, 16);
+                    click(dialog->cancelButton());
+                }
+                closed = waitRunningEvents([dialog] { return !dialog->isVisible(); }, kWaitMs);
+                if (!closed)
+                    dialog->reject();
+            });
+        click(page->manualAddButton());
+        QVERIFY2(waitRunningEvents([&] { return press.done(); }, kWaitMs * 2), "the dialog never came up");
+        const long added = deviceNamed(name);
+        if (added > 0)
+            CGlobalLogic::instance()->removeDevice(added);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY(closed);
+        if (button == QLatin1String("Save And Continue"))
+            QCOMPARE(next, QStringLiteral("Next Two"));
+        QCOMPARE(added > 0, button != QLatin1String("Cancel"));
         mainWindowHasTheKeysBack();
     }
 

@@ -7,6 +7,7 @@
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/Skin.h"
+#include "gui/devices/CDeviceEditDlg.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/liveview/CTourProjectConfig.h"
 #include "gui/liveview/CVToolBtnPanel.h"
@@ -28,10 +29,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -220,6 +223,78 @@ private slots:
         QVERIFY2(distance(pressed, face) >= 8 && distance(pressed, hover) >= 8,
                  "pressed looks like rest or hover");
         QVERIFY2(distance(disabled, face) >= 8 || enabledInk >= 1.5 * disabledInk, "disabled looks enabled");
+    }
+
+    // The button that has the keyboard shows it: Add Device's three buttons, the login dialog's and
+    // a dialog's push button, each given the keyboard as Tab gives it, look different from the same
+    // button while a field has the keyboard, along their whole frame, and keep their text.
+    void theFocusedButtonShowsIt_data()
+    {
+        QTest::addColumn<QString>("which");
+        for (const char* which : {"Add Device Save And Continue", "Add Device OK", "Add Device Cancel",
+                                  "Login dialog Login", "a dialog's push button"})
+            QTest::newRow(which) << QString::fromLatin1(which);
+    }
+    void theFocusedButtonShowsIt()
+    {
+        QFETCH(QString, which);
+        std::unique_ptr<QDialog> dialog;
+        QAbstractButton* button = nullptr;
+        QWidget* field = nullptr;
+        if (which.startsWith(QLatin1String("Add Device"))) {
+            auto* edit = new CDeviceEditDlg(nullptr);
+            dialog.reset(edit);
+            button = which.endsWith(QLatin1String("OK"))       ? edit->okButton()
+                     : which.endsWith(QLatin1String("Cancel")) ? edit->cancelButton()
+                                                               : edit->saveAndContinueButton();
+            field = edit->nameEdit();
+        } else if (which.startsWith(QLatin1String("Login"))) {
+            auto* login = new CLoginDlg(nullptr);
+            dialog.reset(login);
+            button = login->loginButton();
+            field = login->findChild<QLineEdit*>();
+        } else {
+            dialog = std::make_unique<QDialog>();
+            auto* layout = new QVBoxLayout(dialog.get());
+            field = new QLineEdit(dialog.get());
+            button = new QPushButton(QStringLiteral("Apply"), dialog.get());
+            layout->addWidget(field);
+            layout->addWidget(button);
+        }
+        QVERIFY(button && field);
+        dialog->show();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        const QImage idle = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(button->hasFocus());
+        const QImage focused = button->grab().toImage();
+        QCOMPARE(focused.size(), idle.size());
+        // Pixels that changed, in the outer three pixels of each side.
+        const int w = idle.width();
+        const int h = idle.height();
+        int top = 0, bottom = 0, left = 0, right = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (distance(idle.pixel(x, y), focused.pixel(x, y)) < 60)
+                    continue;
+                top += y < 3;
+                bottom += y >= h - 3;
+                left += x < 3;
+                right += x >= w - 3;
+            }
+        }
+        QVERIFY2(top >= w / 2 && bottom >= w / 2 && left >= h / 3 && right >= h / 3,
+                 qPrintable(QStringLiteral("changed along the top %1, bottom %2, left %3, right %4 of %5x%6")
+                                .arg(top)
+                                .arg(bottom)
+                                .arg(left)
+                                .arg(right)
+                                .arg(w)
+                                .arg(h)));
+        QVERIFY2(textContrast(focused) >= 4.5, "the text of the focused button");
     }
 
     void controlsThatCannotBeUsedLookIt_data()

@@ -12,6 +12,10 @@ QPushButton:default { border-color: #Accent; }
 QToolButton#CommonToolButton, QDialog#CWaitingWidget QToolButton, CUserAuthorityWidget QToolButton#EnableToolButton { color: #ButtonText; border: 1px solid #DarkBorder; border-radius: 3px; padding: 1px 4px; background-color: #ButtonFace; }
 QToolButton#CommonToolButton:hover, QDialog#CWaitingWidget QToolButton:hover, CUserAuthorityWidget QToolButton#EnableToolButton:hover { border-color: #Accent; background-color: #ButtonHover; }
 QToolButton#CommonToolButton:pressed, QToolButton#CommonToolButton:checked, QDialog#CWaitingWidget QToolButton:pressed, CUserAuthorityWidget QToolButton#EnableToolButton:pressed { border-color: #DeepAccent; background-color: #ButtonDown; }
+/* The button that has the keyboard shows it, whatever else its state: a border twice as thick in the
+   deep accent (one pixel less padding, so its text keeps its room). Enter or Space presses it. */
+QToolButton#CommonToolButton:focus, QDialog#CWaitingWidget QToolButton:focus, CUserAuthorityWidget QToolButton#EnableToolButton:focus { border: 2px solid #DeepAccent; padding: 0px 3px; }
+QPushButton:focus { border: 2px solid #DeepAccent; padding: 2px 11px; }
 QToolButton#CommonToolButton:disabled, QDialog#CWaitingWidget QToolButton:disabled, CUserAuthorityWidget QToolButton#EnableToolButton:disabled, QPushButton:disabled { color: #DisabledText; border-color: #DisabledLine; background-color: #DisabledBack; }
 QToolButton#CommonCheckButton:checked { border: 1px solid #Accent; }
 /* The caption buttons: their picture on the caption's own ground, a face under the mouse and while
