@@ -639,7 +639,9 @@ bool lastName(const std::string& relative, std::string* folder, std::string* nam
 
 } // namespace
 
-Outcome Root::removeFile(const std::string& relative, Take take, const Entry* expected) const
+// Walks to the folder that holds relative's last name and hands that open folder and the name to
+// remove; what the removal says is told from the root.
+template <typename Remove> Outcome Root::inItsFolder(const std::string& relative, Remove remove) const
 {
     std::string folder;
     std::string name;
@@ -649,36 +651,28 @@ Outcome Root::removeFile(const std::string& relative, Take take, const Entry* ex
     Folder parent(openFolder(folder, &refused));
     if (parent.fd < 0)
         return refused;
-    return below(folder.empty() ? m_path : m_path + "/" + folder,
-                 pelko::sweep::removeFile(parent.fd, name, take, expected));
+    return below(folder.empty() ? m_path : m_path + "/" + folder, remove(parent.fd, name));
+}
+
+Outcome Root::removeFile(const std::string& relative, Take take, const Entry* expected) const
+{
+    return inItsFolder(relative, [&](int fd, const std::string& name) {
+        return pelko::sweep::removeFile(fd, name, take, expected);
+    });
 }
 
 Outcome Root::removeFolder(const std::string& relative, const Entry* expected) const
 {
-    std::string folder;
-    std::string name;
-    if (!lastName(relative, &folder, &name))
-        return outcome(Why::Failed, m_path + "/" + relative, EINVAL);
-    Outcome refused;
-    Folder parent(openFolder(folder, &refused));
-    if (parent.fd < 0)
-        return refused;
-    return below(folder.empty() ? m_path : m_path + "/" + folder,
-                 pelko::sweep::removeFolder(parent.fd, name, expected));
+    return inItsFolder(relative, [&](int fd, const std::string& name) {
+        return pelko::sweep::removeFolder(fd, name, expected);
+    });
 }
 
 Outcome Root::removeTree(const std::string& relative, const Entry* expected) const
 {
-    std::string folder;
-    std::string name;
-    if (!lastName(relative, &folder, &name))
-        return outcome(Why::Failed, m_path + "/" + relative, EINVAL);
-    Outcome refused;
-    Folder parent(openFolder(folder, &refused));
-    if (parent.fd < 0)
-        return refused;
-    return below(folder.empty() ? m_path : m_path + "/" + folder,
-                 pelko::sweep::removeTree(parent.fd, name, expected));
+    return inItsFolder(relative, [&](int fd, const std::string& name) {
+        return pelko::sweep::removeTree(fd, name, expected);
+    });
 }
 
 Outcome Root::makePrivateFolder(const std::string& relative) const

@@ -138,6 +138,7 @@ public:
     Outcome makePrivateFolder(const std::string& relative) const;
 
 private:
+    template <typename Remove> Outcome inItsFolder(const std::string& relative, Remove remove) const;
     int m_fd = -1;
     int m_error = 0;
     std::string m_path;

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QScrollArea>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -72,6 +73,23 @@ inline quint32 xid(const QWidget* w)
 inline QRect onScreen(const QWidget* w)
 {
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// Where the server has the window once it has stopped moving: the same place read twice a
+// double-click time apart (so the next press is no double click either).
+inline QRect settledPlace(const QWidget* window)
+{
+    QRect last = pelko::test::screenGeometry(xid(window));
+    pelko::test::waitRunningEvents(
+        [&] {
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            const QRect now = pelko::test::screenGeometry(xid(window));
+            const bool same = now == last;
+            last = now;
+            return same;
+        },
+        kWaitMs);
+    return last;
 }
 
 // A real press and release of the left button at a point of the widget (its centre by default),

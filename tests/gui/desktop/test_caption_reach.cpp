@@ -31,23 +31,6 @@ QString rectText(const QRect& r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-// Where the server has the window once it has stopped moving: the same place read twice a
-// double-click time apart (so the next press is no double click either).
-QRect settledPlace(const QWidget* window)
-{
-    QRect last = pelko::test::screenGeometry(xid(window));
-    waitRunningEvents(
-        [&] {
-            QTest::qWait(QApplication::doubleClickInterval() + 50);
-            const QRect now = pelko::test::screenGeometry(xid(window));
-            const bool same = now == last;
-            last = now;
-            return same;
-        },
-        kWaitMs);
-    return last;
-}
-
 // The window is put in the middle of the work area, dragged by the side of its caption (caption:
 // in the window's coordinates) away from the edge (edge: -1 left or top, 1 right or bottom) until
 // the pointer stands on the screen's edge. Then a strip of the caption must lie inside the work

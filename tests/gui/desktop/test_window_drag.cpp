@@ -43,23 +43,6 @@ class TestWindowsMoveOnlyByADrag : public QObject
 
     static QString pointText(const QPoint& p) { return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()); }
 
-    // Where the server has the window once it has stopped moving: the same place read twice a
-    // double-click time apart (so the next press is no double click either).
-    static QRect settledPlace(const QWidget* window)
-    {
-        QRect last = pelko::test::screenGeometry(xid(window));
-        waitRunningEvents(
-            [&] {
-                QTest::qWait(QApplication::doubleClickInterval() + 50);
-                const QRect now = pelko::test::screenGeometry(xid(window));
-                const bool same = now == last;
-                last = now;
-                return same;
-            },
-            kWaitMs);
-        return last;
-    }
-
     // A spot of the window, at place on the screen, that a press moves it by and that the screen
     // shows of it (no panel of the manager over it), with room for a drag by `by`: the nearest one to
     // preferred, in its row or the nearest row that has one; (-1, -1) when there is none.
