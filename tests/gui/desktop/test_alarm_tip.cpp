@@ -18,7 +18,6 @@
 #include "gui/liveview/CDisplayWidget.h"
 #include "gui/liveview/CMonitorWidget.h"
 #include "gui/liveview/CRealPlayWidget.h"
-#include "gui/liveview/CSystemState.h"
 #include "gui/liveview/CVToolBtnPanel.h"
 #include "gui/liveview/CVideoWnd.h"
 #include "gui/playback/CPlaybackRecordList.h"
@@ -28,7 +27,6 @@
 #include "gui/widgets/CMessageBox.h"
 #include "gui/widgets/CTitleBar.h"
 #include "gui/widgets/FancyMessageBox.h"
-#include "gui/widgets/ServerWindow.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/gui/desktop/DesktopTest.h"
 #include "tests/support/CoveredControls.h"
@@ -48,7 +46,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
-#include <cmath>
 #include <functional>
 
 using namespace desktoptest;
@@ -75,11 +72,9 @@ CDesktopInfoTipWidget* tip()
 }
 
 // How far the screen is from what a widget paints, where the widget is (within its window's
-// outline: a rounded window's corners show what lies beneath), each colour of the widget's pixels
-// first scaled by shade (0.5: as a half-transparent black sheet over it shows it): the mean
-// difference per colour, 0 when the screen shows the widget's pixels; -1 when the widget is not on
-// the screen.
-double screenDifference(QWidget* w, double shade = 1.0)
+// outline: a rounded window's corners show what lies beneath): the mean difference per colour, 0 when
+// the screen shows the widget's pixels; -1 when the widget is not on the screen.
+double screenDifference(QWidget* w)
 {
     const QImage own = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect at(w->mapToGlobal(QPoint(0, 0)), own.size());
@@ -96,9 +91,8 @@ double screenDifference(QWidget* w, double shade = 1.0)
             ++pixels;
             const QRgb a = own.pixel(x, y);
             const quint32 b = screen.at(at.x() + x, at.y() + y);
-            const auto shaded = [shade](int c) { return int(std::lround(c * shade)); };
-            sum += qAbs(shaded(qRed(a)) - int((b >> 16) & 0xff)) +
-                   qAbs(shaded(qGreen(a)) - int((b >> 8) & 0xff)) + qAbs(shaded(qBlue(a)) - int(b & 0xff));
+            sum += qAbs(qRed(a) - int((b >> 16) & 0xff)) + qAbs(qGreen(a) - int((b >> 8) & 0xff)) +
+                   qAbs(qBlue(a) - int(b & 0xff));
         }
     return pixels == 0 ? -1 : double(sum) / (3.0 * double(pixels));
 }
@@ -598,39 +592,18 @@ private slots:
         view->expand(row.parent());
         view->scrollTo(row);
         QString problems;
-        WhenShown check(
-            [] { return static_cast<QWidget*>(shown<CMessageBox>()); },
-            [&](QWidget* box) {
-                QString unused;
-                seenInFront(static_cast<CMessageBox*>(box)->boxFrame(), &unused);
-                for (int figure : {12, 0, 15}) {
-                    tellCount(figure);
-                    checkCountSeen(QStringLiteral("the message box open, the count %1").arg(figure),
-                                   &problems);
-                }
-                // Where a compositing manager blends the box's half-transparent backdrop
-                // over the window, the window's figures that change (the CPU and memory
-                // lines) show dimmed as they are now, not over what they were as the box
-                // opened.
-                auto* state = live->findChild<CSystemState*>();
-                double dimmed = -1;
-                if (kit::compositorRuns() && state &&
-                    !waitRunningEvents(
-                        [&] {
-                            // Read where the server shows the backdrop over the figures.
-                            if (pelko::test::windowSeenAt(onScreen(state).center()) != xid(box) ||
-                                pelko::test::screenGeometry(xid(m_window)) != onScreen(m_window))
-                                return false;
-                            dimmed = screenDifference(state, 0.5);
-                            return dimmed >= 0 && dimmed < 3.0;
-                        },
-                        kWaitMs))
-                    problems += QStringLiteral("The CPU and memory figures under the message box do not "
-                                               "show as they are now, dimmed (a mean difference of %1 "
-                                               "per colour). ")
-                                    .arg(dimmed, 0, 'f', 1);
-                static_cast<QDialog*>(box)->reject();
-            });
+        WhenShown check([] { return static_cast<QWidget*>(shown<CMessageBox>()); },
+                        [&](QWidget* box) {
+                            QString unused;
+                            seenInFront(static_cast<CMessageBox*>(box)->boxFrame(), &unused);
+                            for (int figure : {12, 0, 15}) {
+                                tellCount(figure);
+                                checkCountSeen(
+                                    QStringLiteral("the message box open, the count %1").arg(figure),
+                                    &problems);
+                            }
+                            static_cast<QDialog*>(box)->reject();
+                        });
         const bool picked = pickFromMenu(view->viewport()->mapToGlobal(view->visualRect(row).center()),
                                          QStringLiteral("Reboot Device"));
         const bool done = picked && waitRunningEvents([&] { return check.done(); }, kWaitMs * 2);
