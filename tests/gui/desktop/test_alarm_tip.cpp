@@ -544,8 +544,9 @@ private slots:
     {
         QFETCH(int, kind);
         // Maximised anew by the button: a window brought back from the tray after it was
-        // minimised maximised may not fill the screen under every manager.
-        QVERIFY(setMaximised(false));
+        // minimised maximised may not fill the screen under every manager (marco), nor come back
+        // to its own size at once.
+        setMaximised(false);
         QVERIFY(setMaximised(true));
         QString problems;
         WhenShown check([kind] { return shownDialog(kind); },
