@@ -194,6 +194,16 @@ void showPanel(QWidget* panel)
     panel->show();
     panel->raise();
     bringForward(panel);
+    // Once the server has it: where it landed is looked at again, as the grid may have laid its
+    // cells out anew in between.
+    QTimer::singleShot(0, panel, [panel] {
+        if (!panel->isVisible())
+            return;
+        const QRect here(placeOnServer(panel), panel->frameGeometry().size());
+        const QRect clear = besideOtherPanels(panel, here);
+        if (clear != here)
+            panel->move(clear.topLeft());
+    });
 }
 
 bool isPanel(const QWidget* window)

@@ -335,14 +335,21 @@ private slots:
         QVERIFY(second);
 
         QString problems;
+        QRect one;
+        QRect two;
+        const bool apart = waitRunningEvents(
+            [&] {
+                one = pelko::test::screenGeometry(xid(first));
+                two = pelko::test::screenGeometry(xid(second));
+                return !one.intersects(two);
+            },
+            kWaitMs);
         inFront(first, QStringLiteral("as the other panel opens"), &problems);
         inFront(second, QStringLiteral("as it opens after the other"), &problems);
-        const QRect one = pelko::test::screenGeometry(xid(first));
-        const QRect two = pelko::test::screenGeometry(xid(second));
-        if (one.intersects(two))
-            problems +=
-                QStringLiteral("%1 opened at %2 over %3 at %4. ")
-                    .arg(windowText(xid(second)), rectText(two), windowText(xid(first)), rectText(one));
+        if (!apart)
+            problems += QStringLiteral("%1 opened at %2 (Qt has it at %5) over %3 at %4. ")
+                            .arg(windowText(xid(second)), rectText(two), windowText(xid(first)),
+                                 rectText(one), rectText(second->geometry()));
         QTreeView* tree = live->tree()->tree()->view();
         CVideoWidget* other = cellOf(live, 3);
         QVERIFY(other);
@@ -380,8 +387,8 @@ private slots:
         // The PTZ panel taken where Home's Playback icon is.
         const QPoint to = icon - QPoint(ptz->width() / 2, ptz->height() / 2);
         ptz->move(to);
-        QVERIFY(
-            waitRunningEvents([&] { return pelko::test::screenGeometry(xid(ptz)).contains(icon); }, kWaitMs));
+        QVERIFY(waitRunningEvents([&] { return pelko::test::screenGeometry(xid(ptz)).topLeft() == to; },
+                                  kWaitMs));
         const QRect colourPlace = pelko::test::screenGeometry(xid(colour));
         const QRect ptzPlace = pelko::test::screenGeometry(xid(ptz));
 
