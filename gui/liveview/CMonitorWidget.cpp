@@ -312,7 +312,9 @@ void CMonitorWidget::fitStrip()
 
 bool CMonitorWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == toolBarStrip() && event->type() == QEvent::Resize)
+    // Resized, or a child's size changed (a title that came later).
+    if (watched == toolBarStrip() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         fitStrip();
     return CVideoWidget::eventFilter(watched, event);
 }
