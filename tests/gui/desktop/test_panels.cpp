@@ -180,20 +180,20 @@ class TestPanelsStayInFront : public QObject
         return playing ? live : nullptr;
     }
 
-    // Empty once no cell of the page plays, else which still does.
-    QString stopLivePage(CRealPlayWidget* live)
+    // Empty once the page's first cells, which a test played, play no more, else which still does.
+    QString stopLivePage(CRealPlayWidget* live, int cells)
     {
         CGlobalLogic* logic = CGlobalLogic::instance();
         const int first = live->display()->firstWindow();
         for (long device : {m_gate, m_lobby, m_yard})
             logic->stopDevice(device);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < cells; ++i)
             logic->stopPreviewByWnd(first + i);
         QString playing;
         waitRunningEvents(
             [&] {
                 playing.clear();
-                for (int i = 0; i < 4; ++i) {
+                for (int i = 0; i < cells; ++i) {
                     if (logic->isWindowPlaying(first + i) > 0)
                         playing += QStringLiteral("Window %1 still plays. ").arg(first + i);
                 }
@@ -363,7 +363,7 @@ private slots:
             &problems);
         first->hide();
         second->hide();
-        const QString stopped = stopLivePage(live);
+        const QString stopped = stopLivePage(live, 2);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
     }
@@ -426,7 +426,7 @@ private slots:
         }
         colour->hide();
         ptz->hide();
-        const QString stopped = stopLivePage(live);
+        const QString stopped = stopLivePage(live, 1);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
     }
@@ -473,7 +473,7 @@ private slots:
         if (tree->indexAt(local) != row)
             problems += QStringLiteral("The pointer is over \"%1\", not the row it opened. ")
                             .arg(tree->indexAt(local).data().toString());
-        const QString stopped = stopLivePage(live);
+        const QString stopped = stopLivePage(live, 4);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
     }
