@@ -37,7 +37,8 @@ void placePanelOver(QWidget* panel, QWidget* videoWindow)
     }
     const QPoint middle = videoWindow->mapToGlobal(videoWindow->rect().center());
     const QRect wanted(middle - QPoint(panel->width() / 2, panel->height() / 2), panel->size());
-    panel->move(kit::fitOnScreen(wanted).topLeft());
+    // Never over the grid's other panel: both stay in sight.
+    panel->move(kit::besideOtherPanels(panel, kit::fitOnScreen(wanted)).topLeft());
 }
 
 CColorControlWidget::CColorControlWidget(QWidget* parent) : QFrame(parent)

@@ -87,5 +87,6 @@ private:
 // Centres a panel in the available area of its screen, as the frameless panels place themselves.
 void centreOnDesktop(QWidget* panel);
 // Centres a panel over the video window it acts on, whole on the screen, so that the operator
-// sees both at once; without a window, centres it on its screen.
+// sees both at once, and beside the grid's other panel when that one is shown there; without a
+// window, centres it on its screen.
 void placePanelOver(QWidget* panel, QWidget* videoWindow);

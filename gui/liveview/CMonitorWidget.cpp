@@ -192,6 +192,7 @@ CMonitorWidget::CMonitorWidget(QWidget* parent, int index, int barStyle)
         if (m_status) {
             m_status->setText(text);
             m_status->setVisible(!text.isEmpty());
+            fitStrip();
         }
     });
 }
@@ -258,11 +259,64 @@ void CMonitorWidget::buildStrip()
     connect(m_snapshot, &QToolButton::clicked, this, &CMonitorWidget::slot_onCaptureClick);
     connect(m_ptz, &QToolButton::clicked, this, &CMonitorWidget::onPtzClick);
     connect(m_color, &QToolButton::clicked, this, &CMonitorWidget::onColorClick);
+    fitStrip();
+    connect(m_proportion, &QComboBox::currentTextChanged, this, &CMonitorWidget::fitStrip);
     // The window keeps what the widgets show, for the next time they are made.
     connect(m_proportion, &QComboBox::currentIndexChanged, this, [this](int i) { m_proportionIndex = i; });
     connect(m_fishEye, &QComboBox::currentIndexChanged, this, [this](int i) { m_fishEyeIndex = i; });
     connect(m_record, &QToolButton::toggled, this, [this](bool on) { m_recordOn = on; });
     connect(m_audio, &QToolButton::toggled, this, [this](bool on) { m_audioOn = on; });
+}
+
+namespace {
+
+// The narrowest a widget of the strip gets in its layout, shown or not.
+int narrowest(const QWidget* w)
+{
+    const int least = w->minimumWidth() > 0 ? w->minimumWidth() : w->minimumSizeHint().width();
+    return std::min(w->maximumWidth(), std::max(0, least));
+}
+
+} // namespace
+
+void CMonitorWidget::fitStrip()
+{
+    if (!m_close)
+        return;
+    QHBoxLayout* layout = stripLayout();
+    const QMargins margins = layout->contentsMargins();
+    const int room = toolBarStrip()->width() - margins.left() - margins.right();
+    // Kept first to last: what a small window drops first comes last.
+    const QList<QWidget*> droppable = {m_color, m_ptz, m_audio, m_snapshot, m_record, m_proportion};
+    int used = 0;
+    int shown = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* w = layout->itemAt(i)->widget();
+        if (w && !droppable.contains(w) && !w->isHidden()) {
+            used += narrowest(w);
+            ++shown;
+        }
+    }
+    used += std::max(0, shown - 1) * layout->spacing();
+    bool fits = true;
+    for (QWidget* w : droppable) {
+        const int more = narrowest(w) + (shown > 0 ? layout->spacing() : 0);
+        fits = fits && used + more <= room;
+        if (fits) {
+            used += more;
+            ++shown;
+        }
+        w->setVisible(fits);
+    }
+}
+
+bool CMonitorWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // Resized, or a child's size changed (a title that came later).
+    if (watched == toolBarStrip() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        fitStrip();
+    return CVideoWidget::eventFilter(watched, event);
 }
 
 void CMonitorWidget::releaseStrip()
@@ -309,6 +363,7 @@ void CMonitorWidget::fillFishEye()
     const int index = m_fishEyeIndex;
     disconnect(m_fishEye, &QComboBox::currentIndexChanged, this, &CVideoWidget::slot_OnChangeFishMode);
     m_fishEye->setVisible(m_fishEyeShown);
+    fitStrip();
     m_fishEye->clear();
     const QString ceil = tr("Ceil") + QLatin1Char('_');
     if (m_lensType >= 0 && m_lensType <= 3) {

@@ -63,10 +63,15 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CMonitorWidget* builtStrip();
     void buildStrip();
+    // A strip narrower than all it holds (a window of a big grid) drops what matters least
+    // first: the proportion selector, then Record, Snapshot, Audio, PTZ and Video Color, so that
+    // nothing in it lies over anything else; Close stays. They come back as the strip widens.
+    void fitStrip();
     void releaseStrip();
     void fillFishEye();
 

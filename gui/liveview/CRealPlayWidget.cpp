@@ -233,8 +233,13 @@ void CRealPlayWidget::onRealPlay(long device, int channel, int stream, int sourc
     logic->stopPreview(device, channel);
     const int r = logic->startPreview(device, channel, m_currentWindow, stream);
     // Consecutive opens fill consecutive cells; the activation comes back through onActiveWnd.
-    if (source != 1 && r > 0)
+    // The tree is not moved to the channel of the cell that becomes active (after the last cell it
+    // is the first one's): it keeps its scroll and the row under the user's pointer.
+    if (source != 1 && r > 0) {
+        m_movingOnAfterOpen = true;
         m_display->activeNext(false);
+        m_movingOnAfterOpen = false;
+    }
 }
 
 void CRealPlayWidget::onStopRealPlay(long device, int channel)
@@ -265,7 +270,7 @@ void CRealPlayWidget::onActiveWnd(int index)
 {
     clampWindow(m_firstWindow + index);
     const int tag = m_display->getWindowTag(index);
-    if (tag > 0)
+    if (tag > 0 && !m_movingOnAfterOpen)
         emit emitSelectDeviceChannel(tag & 0xFFFFFF, (tag >> 24) & 0xFF);
 }
 

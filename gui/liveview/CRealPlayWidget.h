@@ -92,6 +92,8 @@ private:
 
     int m_currentWindow = 0;
     int m_firstWindow = 0;
+    // Set while an open moves the active cell on: the tree keeps the row the user opened.
+    bool m_movingOnAfterOpen = false;
     int m_ptzSpeed = 5;
     CDeviceTreeWidget* m_tree = nullptr;
     CDisplayWidget* m_display = nullptr;

@@ -9,6 +9,7 @@
 #include "gui/liveview/CPtzCtrlPanel.h"
 #include "gui/liveview/CVideoWidget.h"
 #include "gui/liveview/VideoWindowKinds.h"
+#include "gui/widgets/PanelStacking.h"
 
 #include <QGridLayout>
 #include <QSettings>
@@ -761,8 +762,7 @@ void CVideoWnd::slot_ColorBtnClicked()
     if (m_colorPanel) {
         // As the PTZ panel: over the window that asked, which made itself active first.
         m_colorPanel->placeOver(widgetByWnd(d->activeHandle));
-        m_colorPanel->show();
-        m_colorPanel->raise();
+        kit::showPanel(m_colorPanel);
     }
 }
 
@@ -771,8 +771,7 @@ void CVideoWnd::slot_PtzBtnClicked()
     if (CPtzCtrlPanel* panel = ptzPanel()) {
         // The window whose PTZ button asked made itself active first: its camera is steered.
         panel->placeOver(widgetByWnd(d->activeHandle));
-        panel->show();
-        panel->raise();
+        kit::showPanel(panel);
     }
 }
 

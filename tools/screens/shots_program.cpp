@@ -18,6 +18,7 @@
 #include "gui/emap/EMapDocument.h"
 #include "gui/liveview/CDeviceTreeWidget.h"
 #include "gui/liveview/CDisplayWidget.h"
+#include "gui/liveview/CRealPlayWidget.h"
 #include "gui/liveview/CVideoWidget.h"
 #include "gui/liveview/CVideoWnd.h"
 #include "gui/playback/CPlaybackRecordList.h"
@@ -199,6 +200,29 @@ void devicePages(ScreenBook& book, CTarvoMainWidget* window, long lobby)
         shoot(book, window, "live-tree-selection",
               "Live page: a device selected in the tree, the focus gone to the tab strip",
               [window] { window->tabBar()->setFocus(); });
+        // Sixty-four windows, the first four playing the Lobby: each strip shows what fits it,
+        // nothing over anything else.
+        if (auto* page = qobject_cast<CRealPlayWidget*>(live)) {
+            page->setWindowMode(64);
+            CGlobalLogic* logic = CGlobalLogic::instance();
+            const int first = page->display()->firstWindow();
+            for (int i = 0; i < 4; ++i)
+                logic->startPreview(lobby, i, first + i, 1);
+            ScreenBook::settleUntil(
+                [&] {
+                    for (int i = 0; i < 4; ++i) {
+                        if (logic->isWindowPlaying(first + i) <= 0)
+                            return false;
+                    }
+                    return true;
+                },
+                10000);
+            shoot(book, window, "live-64", "Live page in 64 windows, four playing the Lobby's channels");
+            for (int i = 0; i < 4; ++i)
+                logic->stopPreviewByWnd(first + i);
+            page->setWindowMode(4);
+            ScreenBook::settle();
+        }
     }
 
     if (auto* playback = qobject_cast<CPlaybackWidget*>(openPage(window, FuncWidget_Playback))) {

@@ -3,6 +3,8 @@
 // window (its trees, its video, its tab strip), each stays mapped and in front of it in the real
 // stacking order, seen where it is; it is a window of the main window (transient for it) with no
 // taskbar or pager entry of its own. The preview opens clear of the page's trees it is dragged from.
+// The live page's two panels open side by side and both stay in front; they go with their page and
+// come back with it. A double click that fills the live page's last cell leaves its tree as it was.
 #include "gui/app/GlobalLogic.h"
 #include "gui/liveview/CColorControlWidget.h"
 #include "gui/liveview/CDisplayWidget.h"
@@ -20,6 +22,7 @@
 
 #include <QAbstractItemView>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <algorithm>
 
@@ -61,6 +64,8 @@ class TestPanelsStayInFront : public QObject
 
     CTarvoMainWidget* m_window = nullptr;
     long m_gate = 0;
+    long m_lobby = 0;
+    long m_yard = 0;
     long m_decoder = 0;
 
     // The panel is mapped and in front of the main window (the real stacking order, and what the
@@ -124,8 +129,8 @@ class TestPanelsStayInFront : public QObject
         return QPoint();
     }
 
-    // Clicks each spot where the screen shows the main window, each time checking the panel.
-    void clickAbout(const QWidget* panel, const QList<Spot>& spots, QString* problems)
+    // Clicks each spot where the screen shows the main window, each time checking the panels.
+    void clickAbout(const QList<const QWidget*>& panels, const QList<Spot>& spots, QString* problems)
     {
         for (const Spot& spot : spots) {
             const QPoint at = seenOfTheMainWindow(spot);
@@ -135,7 +140,8 @@ class TestPanelsStayInFront : public QObject
                 continue;
             }
             pelko::test::pressAndRelease(at);
-            inFront(panel, QStringLiteral("after a click on ") + spot.name, problems);
+            for (const QWidget* panel : panels)
+                inFront(panel, QStringLiteral("after a click on ") + spot.name, problems);
         }
     }
 
@@ -148,6 +154,86 @@ class TestPanelsStayInFront : public QObject
                              .arg(windowText(xid(panel)))
                              .arg(now)
                              .arg(before);
+    }
+
+    // The live page in four cells, cell i playing channels[i] (device, channel); null when a
+    // step did not come about.
+    CRealPlayWidget* livePagePlaying(const QList<QPair<long, int>>& channels)
+    {
+        auto* live = qobject_cast<CRealPlayWidget*>(openPage(m_window, FuncWidget_Monitor1));
+        if (!live)
+            return nullptr;
+        live->setWindowMode(4);
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        const int first = live->display()->firstWindow();
+        for (int i = 0; i < channels.size(); ++i)
+            logic->startPreview(channels[i].first, channels[i].second, first + i, 1);
+        const bool playing = waitRunningEvents(
+            [&] {
+                for (int i = 0; i < channels.size(); ++i) {
+                    if (logic->isWindowPlaying(first + i) <= 0)
+                        return false;
+                }
+                return true;
+            },
+            kWaitMs * 2);
+        return playing ? live : nullptr;
+    }
+
+    // Empty once the page's first cells, which a test played, play no more, else which still does.
+    QString stopLivePage(CRealPlayWidget* live, int cells)
+    {
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        const int first = live->display()->firstWindow();
+        for (long device : {m_gate, m_lobby, m_yard})
+            logic->stopDevice(device);
+        for (int i = 0; i < cells; ++i)
+            logic->stopPreviewByWnd(first + i);
+        QString playing;
+        waitRunningEvents(
+            [&] {
+                playing.clear();
+                for (int i = 0; i < cells; ++i) {
+                    if (logic->isWindowPlaying(first + i) > 0)
+                        playing += QStringLiteral("Window %1 still plays. ").arg(first + i);
+                }
+                return playing.isEmpty();
+            },
+            kWaitMs);
+        return playing;
+    }
+
+    // A playing cell's colour or PTZ button once its strip shows it; null when it never does.
+    static QToolButton* panelButton(CRealPlayWidget* live, int cell, bool ptz)
+    {
+        auto* window = qobject_cast<CMonitorWidget*>(cellOf(live, cell));
+        QToolButton* button = nullptr;
+        const bool shown = window && waitRunningEvents(
+                                         [&] {
+                                             button =
+                                                 window->hasStripWidgets()
+                                                     ? (ptz ? window->ptzButton() : window->colorButton())
+                                                     : nullptr;
+                                             return button && button->isVisible();
+                                         },
+                                         kWaitMs);
+        return shown ? button : nullptr;
+    }
+
+    // The grid's colour or PTZ panel opened by a real click on a cell's button; null when it does
+    // not show.
+    static QWidget* openPanel(CRealPlayWidget* live, int cell, bool ptz)
+    {
+        QToolButton* button = panelButton(live, cell, ptz);
+        if (!button)
+            return nullptr;
+        click(button);
+        CVideoWnd* grid = live->display()->grid();
+        QWidget* panel = ptz ? static_cast<QWidget*>(grid->ptzPanel()) : grid->colorPanel();
+        const bool shown =
+            panel && waitRunningEvents(
+                         [&] { return panel->isVisible() && pelko::test::isViewable(xid(panel)); }, kWaitMs);
+        return shown ? panel : nullptr;
     }
 
     Spot stripSpot()
@@ -163,7 +249,9 @@ private slots:
         QVERIFY(m_window);
         m_gate = onlineDevice("127.0.0.12", QStringLiteral("Gate"));
         m_decoder = onlineDevice("127.0.0.14", QStringLiteral("Wall"));
-        QVERIFY(m_gate > 0 && m_decoder > 0);
+        m_lobby = onlineDevice("127.0.0.11", QStringLiteral("Lobby"));
+        m_yard = onlineDevice("127.0.0.13", QStringLiteral("Yard"));
+        QVERIFY(m_gate > 0 && m_decoder > 0 && m_lobby > 0 && m_yard > 0);
         CMainTabBar* strip = m_window->tabBar();
         if (strip->isMaximized())
             strip->onMaxNormal();
@@ -209,7 +297,7 @@ private slots:
         CVideoWidget* other = grid->widgetByWnd(grid->wndAt(3));
         QVERIFY(other);
         clickAbout(
-            panel,
+            {panel},
             {{QStringLiteral("the device tree"), tree->viewport(), QPoint(tree->viewport()->width() / 2, 8)},
              {QStringLiteral("another cell"), other, other->rect().center()},
              stripSpot()},
@@ -219,6 +307,175 @@ private slots:
         logic->stopDevice(m_gate);
         QVERIFY(waitRunningEvents([&] { return logic->isWindowPlaying(0) <= 0; }, kWaitMs));
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    // Both panels of the grid open, one over the other's cell or each over a cell of its own, in
+    // either order: each opens clear of the other and both stay in front of the main window as
+    // the device tree, another cell and the tab strip are clicked. (JWM, raising a window, keeps
+    // only one of two transients of it in front.)
+    void bothPanelsStayInFront_data()
+    {
+        QTest::addColumn<bool>("ptzFirst");
+        QTest::addColumn<bool>("twoCells");
+        QTest::newRow("colour then PTZ, one cell") << false << false;
+        QTest::newRow("PTZ then colour, one cell") << true << false;
+        QTest::newRow("colour then PTZ, two cells") << false << true;
+        QTest::newRow("PTZ then colour, two cells") << true << true;
+    }
+
+    void bothPanelsStayInFront()
+    {
+        QFETCH(bool, ptzFirst);
+        QFETCH(bool, twoCells);
+        CRealPlayWidget* live = livePagePlaying({{m_gate, 0}, {m_lobby, 0}});
+        QVERIFY(live);
+        QWidget* first = openPanel(live, 0, ptzFirst);
+        QVERIFY(first);
+        QWidget* second = openPanel(live, twoCells ? 1 : 0, !ptzFirst);
+        QVERIFY(second);
+
+        QString problems;
+        QRect one;
+        QRect two;
+        const bool apart = waitRunningEvents(
+            [&] {
+                one = pelko::test::screenGeometry(xid(first));
+                two = pelko::test::screenGeometry(xid(second));
+                return !one.intersects(two);
+            },
+            kWaitMs);
+        inFront(first, QStringLiteral("as the other panel opens"), &problems);
+        inFront(second, QStringLiteral("as it opens after the other"), &problems);
+        if (!apart)
+            problems += QStringLiteral("%1 opened at %2 (Qt has it at %5) over %3 at %4. ")
+                            .arg(windowText(xid(second)), rectText(two), windowText(xid(first)),
+                                 rectText(one), rectText(second->geometry()));
+        QTreeView* tree = live->tree()->tree()->view();
+        CVideoWidget* other = cellOf(live, 3);
+        QVERIFY(other);
+        clickAbout(
+            {first, second},
+            {{QStringLiteral("the device tree"), tree->viewport(), QPoint(tree->viewport()->width() / 2, 8)},
+             {QStringLiteral("another cell"), other, other->rect().center()},
+             stripSpot(),
+             {QStringLiteral("the device tree again"), tree->viewport(),
+              QPoint(tree->viewport()->width() / 2, 8)}},
+            &problems);
+        first->hide();
+        second->hide();
+        const QString stopped = stopLivePage(live, 2);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
+    }
+
+    // The panels belong to the live page: on the home page they are gone (a click on its Playback
+    // icon, where a panel was, opens playback), and back on the live page they are where they were,
+    // in front.
+    void thePanelsGoAndComeBackWithTheLivePage()
+    {
+        QVERIFY(goHome(m_window));
+        QAbstractButton* playback = homeButton(m_window, FuncWidget_Playback);
+        QVERIFY(playback && playback->isVisible());
+        const QPoint icon = onServer(playback).center();
+
+        CRealPlayWidget* live = livePagePlaying({{m_gate, 0}});
+        QVERIFY(live);
+        QWidget* colour = openPanel(live, 0, false);
+        QVERIFY(colour);
+        QWidget* ptz = openPanel(live, 0, true);
+        QVERIFY(ptz);
+        // The PTZ panel taken where Home's Playback icon is.
+        const QPoint to = icon - QPoint(ptz->width() / 2, ptz->height() / 2);
+        ptz->move(to);
+        QVERIFY(waitRunningEvents([&] { return pelko::test::screenGeometry(xid(ptz)).topLeft() == to; },
+                                  kWaitMs));
+        const QRect colourPlace = pelko::test::screenGeometry(xid(colour));
+        const QRect ptzPlace = pelko::test::screenGeometry(xid(ptz));
+
+        QString problems;
+        QVERIFY(goHome(m_window));
+        for (QWidget* panel : {colour, ptz}) {
+            if (!waitRunningEvents([&] { return !pelko::test::isViewable(xid(panel)); }, kWaitMs))
+                problems +=
+                    QStringLiteral("%1 is still on the screen at %2 on the home page. ")
+                        .arg(windowText(xid(panel)), rectText(pelko::test::screenGeometry(xid(panel))));
+        }
+        pelko::test::pressAndRelease(icon);
+        QWidget* played = nullptr;
+        if (!waitRunningEvents(
+                [&] {
+                    played = CFuncWidgetManager::instance()->existingWidget(FuncWidget_Playback);
+                    return played && m_window->currentPage() == played;
+                },
+                kWaitMs))
+            problems += QStringLiteral("A click on the Playback icon at %1,%2 did not open playback (the "
+                                       "screen shows %3 there). ")
+                            .arg(icon.x())
+                            .arg(icon.y())
+                            .arg(windowText(pelko::test::windowSeenAt(icon)));
+
+        QCOMPARE(openPage(m_window, FuncWidget_Monitor1), live);
+        inFront(colour, QStringLiteral("back on the live page"), &problems);
+        inFront(ptz, QStringLiteral("back on the live page"), &problems);
+        for (const auto& [panel, place] :
+             {std::pair<QWidget*, QRect>{colour, colourPlace}, {ptz, ptzPlace}}) {
+            if (pelko::test::screenGeometry(xid(panel)) != place)
+                problems += QStringLiteral("%1 came back at %2, not at %3 where it was. ")
+                                .arg(windowText(xid(panel)),
+                                     rectText(pelko::test::screenGeometry(xid(panel))), rectText(place));
+        }
+        colour->hide();
+        ptz->hide();
+        const QString stopped = stopLivePage(live, 1);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
+    }
+
+    // A double click in the cameras' tree fills the last cell, and the active cell moves on to the
+    // first, which plays another device: the tree keeps its scroll and the row the user opened,
+    // which is still under the pointer, so the next right-click there is on that row.
+    void theTreeKeepsItsRowWhenTheLastCellIsFilled()
+    {
+        CRealPlayWidget* live = livePagePlaying({{m_lobby, 0}, {m_lobby, 1}, {m_lobby, 2}});
+        QVERIFY(live);
+        CVideoWidget* last = cellOf(live, 3);
+        QVERIFY(last);
+        click(last);
+        QVERIFY(waitRunningEvents([&] { return live->currentWindow() == live->display()->firstWindow() + 3; },
+                                  kWaitMs));
+        QTreeView* tree = live->tree()->tree()->view();
+        tree->expandAll();
+        QCoreApplication::processEvents();
+        const QModelIndex row = deviceTreeRow(tree->model(), m_yard, 3);
+        QVERIFY(row.isValid());
+        // The tree scrolled down as far as it goes, the Yard's last channel in sight.
+        tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+        tree->scrollTo(row);
+        QCoreApplication::processEvents();
+        const int scroll = tree->verticalScrollBar()->value();
+        const QPoint at = tree->viewport()->mapToGlobal(tree->visualRect(row).center());
+        pelko::test::doubleClick(at);
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        QVERIFY(waitRunningEvents(
+            [&] { return logic->isWindowPlaying(live->display()->firstWindow() + 3) > 0; }, kWaitMs * 2));
+        QVERIFY(waitRunningEvents([&] { return live->currentWindow() == live->display()->firstWindow(); },
+                                  kWaitMs));
+        QTest::qWait(QApplication::doubleClickInterval());
+        QString problems;
+        const QPoint local = tree->viewport()->mapFromGlobal(at);
+        if (tree->currentIndex() != row)
+            problems += QStringLiteral("The tree moved from the Yard's last channel to \"%1\". ")
+                            .arg(tree->currentIndex().data().toString());
+        if (tree->verticalScrollBar()->value() != scroll)
+            problems += QStringLiteral("The tree scrolled from %1 to %2. ")
+                            .arg(scroll)
+                            .arg(tree->verticalScrollBar()->value());
+        if (tree->indexAt(local) != row)
+            problems += QStringLiteral("The pointer is over \"%1\", not the row it opened. ")
+                            .arg(tree->indexAt(local).data().toString());
+        const QString stopped = stopLivePage(live, 4);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
     }
 
     // The decoder preview opened from the TV wall page, clear of the page's trees; then the
@@ -281,7 +538,7 @@ private slots:
         }
         QVERIFY(cameras);
         QAbstractItemView* tree = page->cameraTree();
-        clickAbout(box, {{QStringLiteral("the cameras' drawer"), cameras, cameras->rect().center()}},
+        clickAbout({box}, {{QStringLiteral("the cameras' drawer"), cameras, cameras->rect().center()}},
                    &problems);
         QVERIFY2(waitRunningEvents([&] { return tree->isVisible(); }, kWaitMs), qPrintable(problems));
         const QModelIndex row = deviceTreeRow(tree->model(), m_gate);
@@ -290,7 +547,7 @@ private slots:
         QCoreApplication::processEvents();
         QWidget* wall = page->findChild<QWidget*>(QStringLiteral("view"));
         QVERIFY(wall);
-        clickAbout(box,
+        clickAbout({box},
                    {{QStringLiteral("a camera"), tree->viewport(), tree->visualRect(row).center()},
                     {QStringLiteral("the wall"), wall, QPoint(wall->width() - 20, wall->height() - 20)},
                     stripSpot()},

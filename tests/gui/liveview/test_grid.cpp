@@ -351,6 +351,66 @@ private slots:
     }
 
     // A grid of 64 idle windows holds no strip widgets; a window that plays makes its own.
+    // A playing window's strip at the width a grid of many windows gives it (64 windows at the
+    // window's default size give about 100 pixels): what it shows lies side by side, each whole
+    // inside the strip, Close always among them; a single window shows everything.
+    void theStripShowsNothingOverAnythingElse_data()
+    {
+        QTest::addColumn<int>("cellWidth");
+        QTest::addColumn<bool>("everything");
+        QTest::newRow("one window") << 640 << true;
+        QTest::newRow("16 windows on a full screen") << 400 << true;
+        QTest::newRow("64 windows at the default size") << 100 << false;
+        QTest::newRow("64 windows in a small window") << 60 << false;
+    }
+    void theStripShowsNothingOverAnythingElse()
+    {
+        QFETCH(int, cellWidth);
+        QFETCH(bool, everything);
+        CVideoWnd grid;
+        grid.init(0, 64, 6);
+        const int side = cellWidth >= 640 ? 1 : 8;
+        grid.SetShowWndNum(side * side);
+        grid.resize(cellWidth * side, 75 * side);
+        grid.show();
+        auto* w = qobject_cast<CMonitorWidget*>(grid.widgetByWnd(grid.wndAt(0)));
+        QVERIFY(w);
+        w->titleLabel()->setFullText(QStringLiteral("Lobby - 1"));
+        QWidget* strip = w->proportionSelector()->parentWidget();
+        strip->show();
+        QCoreApplication::processEvents();
+        QVERIFY(strip->width() <= cellWidth);
+        QList<QWidget*> shown;
+        for (QWidget* child : strip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible())
+                shown << child;
+        }
+        QString problems;
+        for (int i = 0; i < shown.size(); ++i) {
+            const QWidget* a = shown[i];
+            if (!strip->rect().contains(a->geometry()))
+                problems += QStringLiteral("%1 at %2,%3 %4x%5 leaves the strip of %6. ")
+                                .arg(QString::fromLatin1(a->metaObject()->className()))
+                                .arg(a->x())
+                                .arg(a->y())
+                                .arg(a->width())
+                                .arg(a->height())
+                                .arg(strip->width());
+            for (int j = i + 1; j < shown.size(); ++j) {
+                if (a->geometry().intersects(shown[j]->geometry()))
+                    problems += QStringLiteral("%1 \"%2\" lies over %3 \"%4\". ")
+                                    .arg(QString::fromLatin1(a->metaObject()->className()), a->toolTip(),
+                                         QString::fromLatin1(shown[j]->metaObject()->className()),
+                                         shown[j]->toolTip());
+            }
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QVERIFY(w->closeButton()->isVisible());
+        QCOMPARE(w->proportionSelector()->isVisible() && w->colorButton()->isVisible() &&
+                     w->recordButton()->isVisible(),
+                 everything);
+    }
+
     void idleWindowsHoldNoStripWidgets()
     {
         CVideoWnd grid;
