@@ -4,9 +4,9 @@
 // folder (with "time", the span of it by time), then prints "writing" once the download has
 // reported progress and waits to be killed. With "whole" it prints "writing <the file's path>"
 // instead and lets the download end: "done <path>" once it is reported whole, or "ended <how>
-// <why> <the file kept, or ->" when it ends otherwise (PELKO_EVENT_FILE_DOWNLOAD_ENDED), then ends
-// the library and exits. The library, the world and the application folder come from the
-// environment (PELKO_APP_DIR, PELKO_WORLD).
+// <why> <the file kept, or ->" when it ends otherwise (PELKO_EVENT_FILE_DOWNLOAD_ENDED; a stop
+// only when no whole report comes within the wait), then ends the library and exits. The library,
+// the world and the application folder come from the environment (PELKO_APP_DIR, PELKO_WORLD).
 #include "PelkoClient.h"
 
 #include <QCoreApplication>
@@ -33,6 +33,7 @@ struct Seen
     bool whole = false; // reported whole
     bool ended = false; // ended otherwise
     std::string end;    // how, why and the file kept
+    std::string stop;   // a stop's report, as "end"
 };
 
 Seen& seen()
@@ -50,9 +51,18 @@ int onEvent(int kind, int code, long, int, int p2, void* d1, void* d2, int p3, v
         s.whole = s.whole || p3 >= 1000;
     }
     if (kind == PELKO_EVENT_KIND_WINDOW && code == PELKO_EVENT_FILE_DOWNLOAD_ENDED && !s.whole && !s.ended) {
-        s.ended = true;
-        s.end =
+        const std::string end =
             std::to_string(p2) + ' ' + std::to_string(p3) + ' ' + (d2 ? static_cast<const char*>(d2) : "-");
+        // The probe never stops its download: the library stops a whole one itself before it
+        // reports it whole, and the stop's report, raised on another thread, may come before the
+        // last progress (Tarvo's download list takes it so too). A stop is the end only when no
+        // whole download follows it.
+        if (p2 == PELKO_DOWNLOAD_STOPPED) {
+            s.stop = end;
+        } else {
+            s.ended = true;
+            s.end = end;
+        }
     }
     if (kind == PELKO_EVENT_KIND_DEVICE && code == PELKO_EVENT_DEVICE_RECORD_FOUND && d1 && !s.haveRecord) {
         std::memcpy(&s.record, d1, sizeof s.record);
@@ -134,12 +144,14 @@ int main(int argc, char** argv)
         }
         std::printf("writing %s\n", path.c_str());
         std::fflush(stdout);
-        if (!waitFor([](Seen& s) { return s.whole || s.ended; }, std::chrono::seconds(60)))
-            return fail("the download never ended");
+        const bool ended = waitFor([](Seen& s) { return s.whole || s.ended; }, std::chrono::seconds(60));
         std::string result;
         {
             std::lock_guard<std::mutex> lock(seen().mutex);
-            result = seen().whole ? "done " + seen().path : "ended " + seen().end;
+            const Seen& s = seen();
+            if (!ended && s.stop.empty())
+                return fail("the download never ended");
+            result = s.whole ? "done " + s.path : "ended " + (ended ? s.end : s.stop);
         }
         std::printf("%s\n", result.c_str());
         std::fflush(stdout);
