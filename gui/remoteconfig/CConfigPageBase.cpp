@@ -328,12 +328,14 @@ void CConfigPageBase::showReadFailed(bool failed, int result)
         connect(again, &QPushButton::clicked, this, &CConfigPageBase::readAgain);
         row->addWidget(again, 0, Qt::AlignVCenter);
         m_readAgain = again;
-        // In the page's own layout, so that it covers no field: on top of a column of rows, below
-        // the rows of a grid.
+        // In the page's own layout, so that it covers no field: on top of a column of rows (below
+        // it where the page asks so), below the rows of a grid.
         if (auto* box = qobject_cast<QBoxLayout*>(layout());
             box &&
             (box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop))
-            box->insertWidget(box->direction() == QBoxLayout::TopToBottom ? 0 : box->count(), m_noticeBox);
+            box->insertWidget((box->direction() == QBoxLayout::TopToBottom) != m_noticeBelow ? 0
+                                                                                             : box->count(),
+                              m_noticeBox);
         else if (auto* grid = qobject_cast<QGridLayout*>(layout()))
             grid->addWidget(m_noticeBox, grid->rowCount(), 0, 1, qMax(1, grid->columnCount()));
         else if (layout())

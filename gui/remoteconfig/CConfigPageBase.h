@@ -140,6 +140,10 @@ protected:
     // A read afresh is asked for (a show, a new binding): the last failure and what was typed since
     // are forgotten and its notice goes.
     void forgetReadFailure();
+    // The failed read's notice goes below the page's column instead of on top of it: a page of
+    // buttons in a scrolling column (the main panel) keeps its buttons where they are, clear of the
+    // toast that tells the failure near the window's bottom.
+    void setReadFailedNoticeBelow(bool below) { m_noticeBelow = below; }
 
 private slots:
     // A read into this page's buffer was asked for, and the record it asked for arrived.
@@ -177,6 +181,7 @@ private:
     QLabel* m_notice = nullptr;
     QAbstractButton* m_readAgain = nullptr;
     bool m_inReadAgain = false; // the notice's button is in its click
+    bool m_noticeBelow = false; // the notice goes below a column of rows, not on top of it
 };
 
 // The four bytes of an IPv4 field in reverse order (its own inverse): records keep the first

@@ -96,6 +96,8 @@ CDeviceConfigPanel::CDeviceConfigPanel(CDeviceConfigWidget* parent) : CConfigPag
     setConfigType(0, &m_record, kAbilityLength);
     ConfigTarget.pSystemFunction = &g_abilities;
 
+    // A failed read's notice lies below the buttons: they stay where they are.
+    setReadFailedNoticeBelow(true);
     QVBoxLayout* layout = nullptr;
     QWidget* column = CButtonPanel::scrollingColumn(this, &layout);
     m_general = new CButtonPanel(column);

@@ -14,6 +14,7 @@
 #include "gui/remoteconfig/network/CNetworkConfig.h"
 #include "gui/remoteconfig/network/NetworkPages.h"
 #include "gui/widgets/CMessageBox.h"
+#include "gui/widgets/FancyMessageBox.h"
 #include "platform/devsim/DevSim.h"
 #include "tests/support/ConfigPageHarness.h"
 #include "tools/screens/ConfigWindowShots.h"
@@ -192,6 +193,8 @@ PELKO_SCREENS(remoteconfig)
         book.addWidget("remoteconfig-panel-channel",
                        "The main panel for Lobby NVR's first channel: the per-channel functions", window);
         failedReadShots(book, window, lobby);
+        // The toasts that told the failed reads belong to those pictures, not to the next ones.
+        FancyMessageBox::instance()->dismiss();
         bind(lobby, 0);
         window->onFunctionSelected(18);
         if (auto* encode = qobject_cast<CEncodeConfig*>(window->page(18))) {
