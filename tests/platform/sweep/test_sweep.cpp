@@ -254,15 +254,16 @@ TEST_F(SweepTest, AFolderIsNeitherFollowedNorTakenForAnother)
     ASSERT_TRUE(QDir().mkpath(path("folder/made")));
     const pelko::sweep::Entry before = pelko::sweep::look(m_dir, "made");
     ASSERT_TRUE(before.found);
-    ASSERT_TRUE(QDir().rmdir(path("folder/made")));
-    ASSERT_TRUE(QDir().mkpath(path("folder/placeholder")));
+    // The first one is kept under another name, so that the file system cannot give its inode
+    // number to the new one (some reuse a freed number at once).
+    ASSERT_TRUE(QDir().rename(path("folder/made"), path("folder/first")));
     ASSERT_TRUE(QDir().mkpath(path("folder/made")));
     write("folder/made/new.txt", "new");
     EXPECT_EQ(int(pelko::sweep::removeTree(m_dir, "made", &before).why), int(Why::Changed));
     EXPECT_TRUE(QFile::exists(path("folder/made/new.txt")));
     // An empty folder goes; one that holds anything stays.
     EXPECT_EQ(int(pelko::sweep::removeFolder(m_dir, "made").why), int(Why::Failed));
-    EXPECT_EQ(int(pelko::sweep::removeFolder(m_dir, "placeholder").why), int(Why::Removed));
+    EXPECT_EQ(int(pelko::sweep::removeFolder(m_dir, "first").why), int(Why::Removed));
 }
 
 TEST_F(SweepTest, AMountPointIsToldByItsMountIdAlsoOnTheSameFileSystem)
