@@ -8,8 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -58,12 +56,8 @@ QHash<const QWidget*, CaptionKeeper*>& keepers()
     return all;
 }
 
-bool bringIntoReach(QWidget* window, bool onlyWhenWhollyOutside, QHash<const QScreen*, QRect>* workAreas);
-
-// After each press the program gets, the kept windows that lie wholly out of reach come back. One
-// for the application, made with the first keeper. The look waits for the press to be handled and
-// serves every press up to then: it asks the server, whose answers may lag behind the pictures it
-// draws, and a press is not kept waiting for that.
+// At each press the program gets, the kept windows that lie wholly out of reach come back. One for
+// the application, made with the first keeper.
 class PressWatch : public QObject
 {
 public:
@@ -72,24 +66,23 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && !m_lookPending) {
-            m_lookPending = true;
-            QTimer::singleShot(0, this, [this] {
-                m_lookPending = false;
-                // The work area is asked of the server once a screen, not once a window.
-                QHash<const QScreen*, QRect> workAreas;
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+            // A press goes on to the parents of the widget that did not take it: one look per press.
+            const auto* press = static_cast<QMouseEvent*>(event);
+            if (press->timestamp() != m_lastPress) {
+                m_lastPress = press->timestamp();
                 const QList<const QWidget*> windows = keepers().keys();
                 for (const QWidget* window : windows) {
                     if (keepers().contains(window))
-                        bringIntoReach(const_cast<QWidget*>(window), true, &workAreas);
+                        bringCaptionIntoReach(const_cast<QWidget*>(window));
                 }
-            });
+            }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    bool m_lookPending = false;
+    quint64 m_lastPress = 0;
 };
 
 class CaptionKeeper : public QObject
@@ -148,9 +141,7 @@ QRect captionAreaOf(const QWidget* window)
     return keeper ? keeper->caption() : QRect();
 }
 
-namespace {
-
-bool bringIntoReach(QWidget* window, bool onlyWhenWhollyOutside, QHash<const QScreen*, QRect>* workAreas)
+bool bringCaptionIntoReach(QWidget* window, bool onlyWhenWhollyOutside)
 {
     if (!window || !window->isWindow() || !window->isVisible() || window->isMinimized() ||
         window->isMaximized() || window->isFullScreen())
@@ -158,20 +149,13 @@ bool bringIntoReach(QWidget* window, bool onlyWhenWhollyOutside, QHash<const QSc
     const QRect caption = captionAreaOf(window);
     if (caption.isEmpty())
         return false;
-    QRect work;
-    if (workAreas && workAreas->contains(window->screen())) {
-        work = workAreas->value(window->screen());
-    } else {
-        work = workAreaOnServer(window);
-        if (workAreas)
-            workAreas->insert(window->screen(), work);
-    }
-    if (work.isEmpty())
-        return false;
     // At a show Qt's place is the one the window is mapped at; a shown window is where the server
     // has it.
     const bool mapped = window->testAttribute(Qt::WA_Mapped);
     const QPoint place = mapped ? placeOnServer(window) : window->pos();
+    const QRect work = workAreaOnServer(window);
+    if (work.isEmpty())
+        return false;
     // The caption is given in the client area's coordinates; the window is placed by its frame.
     const QRect inFrame = caption.translated(window->geometry().topLeft() - window->pos());
     if (onlyWhenWhollyOutside && work.intersects(inFrame.translated(place)))
@@ -181,13 +165,6 @@ bool bringIntoReach(QWidget* window, bool onlyWhenWhollyOutside, QHash<const QSc
         return false;
     window->move(reachable);
     return true;
-}
-
-} // namespace
-
-bool bringCaptionIntoReach(QWidget* window, bool onlyWhenWhollyOutside)
-{
-    return bringIntoReach(window, onlyWhenWhollyOutside, nullptr);
 }
 
 CaptionDrag::CaptionDrag(QWidget* window, int captionHeight) : QObject(window), m_window(window)

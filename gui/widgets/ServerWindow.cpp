@@ -7,11 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
-#include <QPointer>
-#include <QSet>
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,50 +18,45 @@ namespace {
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
+xcb_connection_t* xcbConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
 xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
 {
-    // An atom stays what it is for the life of the connection: each name is asked once. The names
-    // go with the application object whose connection asked (a test program may make several).
-    static QPointer<QGuiApplication> owner;
-    static xcb_connection_t* askedOn = nullptr;
-    static QHash<QByteArray, xcb_atom_t> known;
-    if (owner != qGuiApp || askedOn != connection) {
-        known.clear();
-        owner = qGuiApp;
-        askedOn = connection;
-    }
-    const QByteArray key(name);
-    if (const auto found = known.constFind(key); found != known.cend())
-        return *found;
     const Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(key.size()), name),
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
                               nullptr),
         &std::free);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    if (atom != XCB_ATOM_NONE)
-        known.insert(key, atom);
-    return atom;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-// A property of 32-bit values (CARDINAL, WINDOW), at most maxValues of them, from its reply; empty
-// when the window has none.
-std::vector<uint32_t> values32Of(xcb_connection_t* connection, xcb_get_property_cookie_t cookie)
-{
-    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr),
-                                                &std::free);
-    if (!reply || reply->format != 32)
-        return {};
-    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-    return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
-}
-
+// A property of 32-bit values (CARDINAL, WINDOW), at most maxValues of them; empty when the window
+// has none.
 std::vector<uint32_t> values32(xcb_connection_t* connection, xcb_window_t window, const char* name,
                                xcb_atom_t type, uint32_t maxValues)
 {
     const xcb_atom_t property = atomNamed(connection, name);
     if (property == XCB_ATOM_NONE)
         return {};
-    return values32Of(connection, xcb_get_property(connection, 0, window, property, type, 0, maxValues));
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, property, type, 0, maxValues), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+bool isViewable(xcb_connection_t* connection, xcb_window_t window)
+{
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr),
+        &std::free);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 // The screen less the struts of the mapped windows that reserve a band along an edge of the root
@@ -85,51 +76,24 @@ QRect lessTheStruts(xcb_connection_t* connection, xcb_window_t root, QRect area)
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
         windows.insert(windows.end(), children, children + xcb_query_tree_children_length(tree.get()));
     }
-    // The program's own windows reserve no band: only the others are asked (on a bare server the
-    // root's children are mostly the program's own, hundreds of them).
-    QSet<xcb_window_t> own;
-    for (const QWindow* window : QGuiApplication::allWindows()) {
-        if (window->handle())
-            own.insert(xcb_window_t(window->winId()));
-    }
-    windows.erase(std::remove_if(windows.begin(), windows.end(),
-                                 [&own](xcb_window_t window) { return own.contains(window); }),
-                  windows.end());
     const int rootWidth = rootSize->width;
     const int rootHeight = rootSize->height;
     // A partial strut covers only its own stretch of the edge; a full one the whole edge.
     const auto spans = [](uint32_t start, uint32_t end, int low, int high) {
         return int(start) <= high && int(end) >= low;
     };
-    // All the questions go out before the first answer is awaited: one wait for every window, not
-    // three a window.
-    const xcb_atom_t partialAtom = atomNamed(connection, "_NET_WM_STRUT_PARTIAL");
-    const xcb_atom_t strutAtom = atomNamed(connection, "_NET_WM_STRUT");
-    struct Asked
-    {
-        xcb_get_property_cookie_t partial;
-        xcb_get_property_cookie_t full;
-        xcb_get_window_attributes_cookie_t attributes;
-    };
-    std::vector<Asked> asked;
-    asked.reserve(windows.size());
-    for (const xcb_window_t window : windows)
-        asked.push_back({xcb_get_property(connection, 0, window, partialAtom, XCB_ATOM_CARDINAL, 0, 12),
-                         xcb_get_property(connection, 0, window, strutAtom, XCB_ATOM_CARDINAL, 0, 4),
-                         xcb_get_window_attributes(connection, window)});
-    for (const Asked& answer : asked) {
-        std::vector<uint32_t> strut = values32Of(connection, answer.partial);
-        const std::vector<uint32_t> full = values32Of(connection, answer.full);
-        const Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(connection, answer.attributes, nullptr), &std::free);
+    for (const xcb_window_t window : windows) {
+        std::vector<uint32_t> strut =
+            values32(connection, window, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL, 12);
         if (strut.size() < 12) {
-            if (full.size() < 4)
+            strut = values32(connection, window, "_NET_WM_STRUT", XCB_ATOM_CARDINAL, 4);
+            if (strut.size() < 4)
                 continue;
-            strut.assign(full.begin(), full.begin() + 4);
+            strut.resize(4);
             strut.insert(strut.end(), {0, uint32_t(rootHeight - 1), 0, uint32_t(rootHeight - 1), 0,
                                        uint32_t(rootWidth - 1), 0, uint32_t(rootWidth - 1)});
         }
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        if (!isViewable(connection, window))
             continue;
         const QRect before = area;
         if (strut[0] > 0 && spans(strut[4], strut[5], before.top(), before.bottom()))
@@ -145,16 +109,6 @@ QRect lessTheStruts(xcb_connection_t* connection, xcb_window_t root, QRect area)
 }
 
 } // namespace
-
-xcb_connection_t* xcbConnection()
-{
-    // Asked first by name: on another platform (offscreen among them) the native interface may
-    // open a display of its own at each question, milliseconds a press.
-    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 QRect workAreaOnServer(const QWidget* window)
 {
@@ -177,12 +131,10 @@ QRect workAreaOnServer(const QWidget* window)
     const QRect native(QPoint(qRound(screenArea.x() * ratio), qRound(screenArea.y() * ratio)),
                        QSize(qRound(screenArea.width() * ratio), qRound(screenArea.height() * ratio)));
     QRect area;
-    const xcb_get_property_cookie_t workArea = xcb_get_property(
-        connection, 0, root, atomNamed(connection, "_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4 * 64);
-    const xcb_get_property_cookie_t current = xcb_get_property(
-        connection, 0, root, atomNamed(connection, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
-    const std::vector<uint32_t> published = values32Of(connection, workArea);
-    const std::vector<uint32_t> desktop = values32Of(connection, current);
+    const std::vector<uint32_t> published =
+        values32(connection, root, "_NET_WORKAREA", XCB_ATOM_CARDINAL, 4 * 64);
+    const std::vector<uint32_t> desktop =
+        values32(connection, root, "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL, 1);
     const size_t index = desktop.empty() ? 0 : size_t(desktop.front());
     if (published.size() >= 4 * (index + 1)) {
         const uint32_t* a = published.data() + 4 * index;

@@ -15,12 +15,8 @@
 
 class QWidget;
 class QWindow;
-typedef struct xcb_connection_t xcb_connection_t;
 
 namespace kit {
-
-// The program's connection to the X server; none off X11.
-xcb_connection_t* xcbConnection();
 
 // The top-left of a top-level window's client area on its screen as the server has it, in Qt's
 // pixels; none off X11 or before the window is on the server. When Qt holds the window elsewhere,

@@ -77,6 +77,12 @@ QWidget* widgetOf(const QWindow* window)
     return nullptr;
 }
 
+xcb_connection_t* xcbConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
 // The root window of the screen a window is on (a display may have several screens); the first
 // screen's when the server does not say.
 xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window)
