@@ -495,7 +495,7 @@ TEST_F(UserSettingsTest, SwitchesAndChangesTakeOnlyTheirFieldsOfThePlanAsItIs)
 TEST_F(UserSettingsTest, ASwitchAndAChangeOfOneWindowNeverUndoEachOther)
 {
     constexpr int kWindow = 9;
-    constexpr int kRounds = 20000;
+    constexpr int kRounds = 300000;
     std::atomic<int> undone{0};
     std::thread switcher([&] {
         int last = -1;
@@ -517,8 +517,21 @@ TEST_F(UserSettingsTest, ASwitchAndAChangeOfOneWindowNeverUndoEachOther)
             Pelko_Client_ChangeRecordPlans(&plan, 1, PELKO_RECORD_PLAN_TIMES);
         }
     });
+    // Readers of other windows' plans meanwhile, as the recording module's passes and the pages are.
+    std::atomic<bool> done{false};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r) {
+        readers.emplace_back([&done] {
+            RecordPlanEntry other{};
+            while (!done.load())
+                Pelko_Client_GetRecordPlan(3, &other);
+        });
+    }
     switcher.join();
     changer.join();
+    done = true;
+    for (std::thread& reader : readers)
+        reader.join();
     EXPECT_EQ(undone.load(), 0);
     RecordPlanEntry plan{};
     ASSERT_EQ(Pelko_Client_GetRecordPlan(kWindow, &plan), 1);

@@ -408,17 +408,24 @@ TEST_F(ViewWrappers, ARecordSwitchNotSavedIsToldAsItselfAndTheStoreHoldsWhatItSa
     struct Case
     {
         const char* syscalls; // failing with EIO on storage.db
+        const char* inject;
         int window;
         bool on;     // the switch asked for
         bool hasRow; // the window's row is there before
     };
     const Case cases[] = {
-        {"fdatasync,fsync", 3, false, true}, {"pwrite64", 4, false, true}, {"fdatasync,fsync", 5, true, true},
-        {"fdatasync,fsync", 6, true, false}, {"pwrite64", 7, true, false},
+        // Only the first push fails: the row's add is lost while the disk takes what follows. First,
+        // while no recording's end writes to the file.
+        {"fdatasync,fsync", "error=EIO:when=1", 1, true, false},
+        {"fdatasync,fsync", "error=EIO", 3, false, true},
+        {"pwrite64", "error=EIO", 4, false, true},
+        {"fdatasync,fsync", "error=EIO", 5, true, true},
+        {"fdatasync,fsync", "error=EIO", 6, true, false},
+        {"pwrite64", "error=EIO", 7, true, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 window %2 %3")
-                         .arg(QLatin1String(c.syscalls))
+        SCOPED_TRACE(QStringLiteral("%1 %2 window %3 %4")
+                         .arg(QLatin1String(c.syscalls), QLatin1String(c.inject))
                          .arg(c.window + 1)
                          .arg(QLatin1String(c.on ? "start" : "stop"))
                          .toStdString());
@@ -436,7 +443,7 @@ TEST_F(ViewWrappers, ARecordSwitchNotSavedIsToldAsItselfAndTheStoreHoldsWhatItSa
         saved.clear();
         {
             StraceInject failing((guitest::adminDir() + QStringLiteral("/storage.db")).toStdString(),
-                                 c.syscalls, "error=EIO");
+                                 c.syscalls, c.inject);
             ASSERT_TRUE(failing.ready());
             ASSERT_EQ(c.on ? logic->startRecord(c.window) : logic->stopRecord(c.window), 1);
             ASSERT_TRUE(
@@ -457,7 +464,7 @@ TEST_F(ViewWrappers, ARecordSwitchNotSavedIsToldAsItselfAndTheStoreHoldsWhatItSa
                        "the program's data cannot be written: the window records again when the "
                        "program starts next.")
                        .arg(c.window + 1);
-        EXPECT_EQ(toldNow(), QStringList{expected});
+        EXPECT_EQ(toldNow().join(QLatin1Char('\n')).toStdString(), expected.toStdString());
         // What the window does this run, and what the store holds for the next one, as told.
         RecordPlanEntry plan;
         std::memset(&plan, 0, sizeof plan);
