@@ -395,12 +395,6 @@ void takeFields(RecordPlanEntry* plan, const RecordPlanEntry& form, int fields)
 
 } // namespace
 
-bool CRecordSettings::FormPlan::operator==(const FormPlan& other) const
-{
-    return enable == other.enable && begin == other.begin && end == other.end && everyDay == other.everyDay &&
-           days == other.days;
-}
-
 bool CRecordSettings::FormStorage::operator==(const FormStorage& other) const
 {
     return leaveSpace == other.leaveSpace && packageTime == other.packageTime && cover == other.cover &&

@@ -57,7 +57,6 @@ private:
         int end = 0;
         bool everyDay = false;
         QList<bool> days;
-        bool operator==(const FormPlan& other) const;
     };
     // What the storage group shows: Apply stores the record settings only when it differs from what
     // it showed when they were loaded.
