@@ -40,6 +40,10 @@ public:
         return CStorageManager::instance()->saveRecordPlans(added, changed);
     }
     int lastWriteResult() const override { return CStorageManager::instance()->store().lastWriteResult(); }
+    bool lastWriteFaulted() const override
+    {
+        return CStorageManager::instance()->store().lastWriteFault() != pelko::storeguard::Fault::None;
+    }
 };
 
 StoragePlanStore& planStore()

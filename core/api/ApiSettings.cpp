@@ -114,6 +114,16 @@ PELKO_CLIENT_API int Pelko_Client_GetRecordPlan(int window, RecordPlanEntry* out
     return CRecordSettingsCache::instance()->getRecordPlan(window, out);
 }
 
+PELKO_CLIENT_API int Pelko_Client_SwitchRecordPlan(int window, int enable)
+{
+    return CRecordSettingsCache::instance()->switchRecordPlan(window, enable != 0);
+}
+
+PELKO_CLIENT_API int Pelko_Client_ChangeRecordPlans(const RecordPlanEntry* plans, int count, int fields)
+{
+    return CRecordSettingsCache::instance()->changeRecordPlans(plans, count, fields);
+}
+
 PELKO_CLIENT_API int Pelko_Client_SetAlarmSettings(int window, const Pelko_AlarmSettings* settings)
 {
     PELKO_REQUIRE_STARTED();

@@ -474,7 +474,10 @@ bool CStorageManager::saveRecordPlans(const std::vector<RecordPlanEntry>& added,
     if (!transaction.active())
         return false;
     for (const RecordPlanEntry& entry : added) {
-        if (!addRecordPlan(entry))
+        // A row refused for its data (the window's row is there already) is updated instead; a
+        // fault of the file ends the lot.
+        if (!addRecordPlan(entry) &&
+            (m_store->lastWriteFault() != pelko::storeguard::Fault::None || !updateRecordPlan(entry)))
             return false;
     }
     for (const RecordPlanEntry& entry : changed) {

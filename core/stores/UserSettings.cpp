@@ -331,10 +331,6 @@ int CRecordSettingsCache::setFromRecord(const Pelko_RecordSettings& settings)
         values.disks.append(disk);
         disks.append(QString::fromLocal8Bit(disk));
     }
-    {
-        QMutexLocker lock(&m_mutex);
-        m_allPlansStopped = false;
-    }
     setValues(values);
 
     // The record settings always go to the data directory's file, the one the reload reads.
@@ -365,6 +361,77 @@ void CRecordSettingsCache::setDiskState(bool ready, const QByteArray& recordPath
     m_recordPath = recordPath;
 }
 
+RecordPlanEntry CRecordSettingsCache::everyDayPlan(int window)
+{
+    RecordPlanEntry entry = defaultRecordPlanEntry(window);
+    entry.bDaysWeek = 1;
+    return entry;
+}
+
+RecordPlanSlot* CRecordSettingsCache::slotFor(int window, const RecordPlanEntry& base)
+{
+    auto& owned = m_plans[window];
+    if (!owned) {
+        owned = std::make_unique<RecordPlanSlot>();
+        owned->entry = base;
+        owned->entry.Wnd = window;
+    }
+    return owned.get();
+}
+
+int CRecordSettingsCache::writePlans(IRecordPlanStore* store, const std::vector<RecordPlanSlot*>& targets,
+                                     bool together)
+{
+    if (!store || targets.empty())
+        return PELKO_CLIENT_SUCCESS;
+    // One plan write at a time (a second one waits here, not on the store's file, whose wait is
+    // bounded), each with the plans as they are when it begins: whichever writer comes last, the
+    // rows end with every window's last change.
+    QMutexLocker writeLock(&m_planWriteMutex);
+    std::vector<RecordPlanEntry> added;
+    std::vector<RecordPlanEntry> changed;
+    std::vector<RecordPlanSlot*> addedSlots;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (RecordPlanSlot* slot : targets) {
+            QMutexLocker entryLock(&slot->lock);
+            if (slot->stored) {
+                changed.push_back(slot->entry);
+            } else {
+                added.push_back(slot->entry);
+                addedSlots.push_back(slot);
+            }
+        }
+    }
+    const auto markStored = [this](const std::vector<RecordPlanSlot*>& stored) {
+        QMutexLocker lock(&m_mutex);
+        for (RecordPlanSlot* slot : stored)
+            slot->stored = true;
+    };
+    if (together) {
+        if (!store->saveRecordPlans(added, changed))
+            return store->lastWriteResult();
+        markStored(addedSlots);
+        return PELKO_CLIENT_SUCCESS;
+    }
+    const RecordPlanEntry& current = added.empty() ? changed.front() : added.front();
+    if (!added.empty()) {
+        if (store->addRecordPlan(current)) {
+            markStored(addedSlots);
+        } else if (store->lastWriteFaulted()) {
+            // The file did not take the row: the plan holds for this run only, and the window's
+            // row is added at its next change.
+            return store->lastWriteResult();
+        }
+        // Otherwise the row was refused for its data: it is there already, and the update below
+        // keeps the plan.
+    }
+    if (!store->updateRecordPlan(current))
+        return store->lastWriteResult();
+    markStored(addedSlots);
+    return PELKO_CLIENT_SUCCESS;
+}
+
 int CRecordSettingsCache::setRecordPlan(const RecordPlanEntry& entry)
 {
     RecordPlanSlot* slot = nullptr;
@@ -373,98 +440,123 @@ int CRecordSettingsCache::setRecordPlan(const RecordPlanEntry& entry)
         QMutexLocker lock(&m_mutex);
         store = m_planStore;
         m_heldPlanWindows.erase(entry.Wnd);
-        m_allPlansStopped = false;
-        auto& owned = m_plans[entry.Wnd];
-        if (!owned)
-            owned = std::make_unique<RecordPlanSlot>();
-        slot = owned.get();
+        slot = slotFor(entry.Wnd, entry);
         QMutexLocker entryLock(&slot->lock);
         slot->entry = entry;
     }
     // The plan holds from here on: the recording module applies it at once, while its row is
     // written. Neither the module's pass nor another window's change waits for the disk.
     RecordSettingsChanges::instance().raise();
-    if (!store)
-        return PELKO_CLIENT_SUCCESS;
-    // Plans are never removed, so the slot outlives the lock. One plan write at a time (a second
-    // one waits here, not on the store's file, whose wait is bounded), each of the window's plan
-    // as it is when the write begins: the last change is the one kept.
-    QMutexLocker writeLock(&m_planWriteMutex);
-    bool stored = false;
-    {
-        QMutexLocker lock(&m_mutex);
-        stored = slot->stored;
-    }
-    RecordPlanEntry current;
-    {
-        QMutexLocker entryLock(&slot->lock);
-        current = slot->entry;
-    }
-    int result = PELKO_CLIENT_SUCCESS;
-    if (!stored) {
-        if (store->addRecordPlan(current)) {
-            QMutexLocker lock(&m_mutex);
-            slot->stored = true;
-        } else {
-            result = store->lastWriteResult();
-        }
-    }
-    if (!store->updateRecordPlan(current)) {
-        result = store->lastWriteResult();
-    } else if (result == PELKO_CLIENT_ERROR_UNKNOWN) {
-        // Refused for its data, not for the file: the row was there already, and the update kept
-        // the plan.
-        QMutexLocker lock(&m_mutex);
-        slot->stored = true;
-        result = PELKO_CLIENT_SUCCESS;
-    }
-    return result;
+    return writePlans(store, {slot}, false);
 }
 
 int CRecordSettingsCache::setRecordPlans(const RecordPlanEntry* entries, int count)
 {
     if (!entries || count < 1)
         return PELKO_CLIENT_ERROR_INVALID_PARAM;
-    std::vector<RecordPlanEntry> added;
-    std::vector<RecordPlanEntry> changed;
+    std::vector<RecordPlanSlot*> targets;
     IRecordPlanStore* store = nullptr;
     {
         QMutexLocker lock(&m_mutex);
         store = m_planStore;
-        m_allPlansStopped = false;
         for (int i = 0; i < count; ++i) {
             const RecordPlanEntry& entry = entries[i];
             m_heldPlanWindows.erase(entry.Wnd);
-            auto& owned = m_plans[entry.Wnd];
-            if (!owned)
-                owned = std::make_unique<RecordPlanSlot>();
-            if (store && !owned->stored) {
-                // Stored from now on unless the store refuses the lot.
-                owned->stored = true;
-                added.push_back(entry);
-            } else {
-                changed.push_back(entry);
-            }
-            QMutexLocker entryLock(&owned->lock);
-            owned->entry = entry;
+            RecordPlanSlot* slot = slotFor(entry.Wnd, entry);
+            QMutexLocker entryLock(&slot->lock);
+            slot->entry = entry;
+            if (std::find(targets.begin(), targets.end(), slot) == targets.end())
+                targets.push_back(slot);
         }
     }
     // The plans hold from here on: the recording module applies them at once, while they are
     // written.
     RecordSettingsChanges::instance().raise();
-    // A window named twice is written as given last.
-    bool saved = true;
-    if (store) {
-        QMutexLocker writeLock(&m_planWriteMutex);
-        saved = store->saveRecordPlans(added, changed);
-    }
-    if (!saved) {
-        // Nothing of the lot was kept: its new windows are added again at their next change.
+    return writePlans(store, targets, true);
+}
+
+namespace {
+
+constexpr int kLiveWindowCount = 256;
+
+bool namesADay(const RecordPlanEntry& plan)
+{
+    return plan.bDaysWeek || plan.bMon || plan.bTue || plan.bWedn || plan.bThur || plan.bFri || plan.bSat ||
+           plan.bSun;
+}
+
+bool isLiveWindow(int window)
+{
+    return window >= 0 && window < kLiveWindowCount;
+}
+
+} // namespace
+
+int CRecordSettingsCache::switchRecordPlan(int window, bool enable)
+{
+    if (!isLiveWindow(window))
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    RecordPlanSlot* slot = nullptr;
+    IRecordPlanStore* store = nullptr;
+    {
         QMutexLocker lock(&m_mutex);
-        for (const RecordPlanEntry& entry : added)
-            m_plans[entry.Wnd]->stored = false;
+        store = m_planStore;
+        m_heldPlanWindows.erase(window);
+        slot = slotFor(window, everyDayPlan(window));
+        QMutexLocker entryLock(&slot->lock);
+        // A plan stored without any day (as earlier versions of the program stored them) would
+        // never record: it covers every day.
+        if (!namesADay(slot->entry))
+            slot->entry.bDaysWeek = 1;
+        slot->entry.Wnd = window;
+        slot->entry.Enable = enable ? 1 : 0;
     }
-    return saved ? PELKO_CLIENT_SUCCESS : store->lastWriteResult();
+    RecordSettingsChanges::instance().raise();
+    return writePlans(store, {slot}, false);
+}
+
+int CRecordSettingsCache::changeRecordPlans(const RecordPlanEntry* entries, int count, int fields)
+{
+    constexpr int kAllFields = PELKO_RECORD_PLAN_ENABLE | PELKO_RECORD_PLAN_TIMES | PELKO_RECORD_PLAN_DAYS;
+    if (!entries || count < 1 || fields == 0 || (fields & ~kAllFields) != 0)
+        return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    for (int i = 0; i < count; ++i) {
+        if (!isLiveWindow(entries[i].Wnd))
+            return PELKO_CLIENT_ERROR_INVALID_PARAM;
+    }
+    std::vector<RecordPlanSlot*> targets;
+    IRecordPlanStore* store = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        store = m_planStore;
+        for (int i = 0; i < count; ++i) {
+            const RecordPlanEntry& given = entries[i];
+            m_heldPlanWindows.erase(given.Wnd);
+            RecordPlanSlot* slot = slotFor(given.Wnd, everyDayPlan(given.Wnd));
+            QMutexLocker entryLock(&slot->lock);
+            RecordPlanEntry& plan = slot->entry;
+            if (fields & PELKO_RECORD_PLAN_ENABLE)
+                plan.Enable = given.Enable ? 1 : 0;
+            if (fields & PELKO_RECORD_PLAN_TIMES) {
+                plan.Begin = given.Begin;
+                plan.End = given.End;
+            }
+            if (fields & PELKO_RECORD_PLAN_DAYS) {
+                plan.bDaysWeek = given.bDaysWeek ? 1 : 0;
+                plan.bMon = given.bMon ? 1 : 0;
+                plan.bTue = given.bTue ? 1 : 0;
+                plan.bWedn = given.bWedn ? 1 : 0;
+                plan.bThur = given.bThur ? 1 : 0;
+                plan.bFri = given.bFri ? 1 : 0;
+                plan.bSat = given.bSat ? 1 : 0;
+                plan.bSun = given.bSun ? 1 : 0;
+            }
+            if (std::find(targets.begin(), targets.end(), slot) == targets.end())
+                targets.push_back(slot);
+        }
+    }
+    RecordSettingsChanges::instance().raise();
+    return writePlans(store, targets, true);
 }
 
 int CRecordSettingsCache::getRecordPlan(int window, RecordPlanEntry* out) const

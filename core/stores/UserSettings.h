@@ -83,8 +83,11 @@ public:
                                  const std::vector<RecordPlanEntry>& changed)
     {
         bool saved = true;
-        for (const RecordPlanEntry& entry : added)
-            saved = addRecordPlan(entry) && saved;
+        for (const RecordPlanEntry& entry : added) {
+            // A row refused for its data is there already: the update keeps the plan.
+            if (!addRecordPlan(entry) && (lastWriteFaulted() || !updateRecordPlan(entry)))
+                saved = false;
+        }
         for (const RecordPlanEntry& entry : changed)
             saved = updateRecordPlan(entry) && saved;
         return saved;
@@ -92,6 +95,9 @@ public:
     // Why the calling thread's last write of the store was not kept, as the API answers it
     // (PELKO_CLIENT_ERROR_STORE_FULL, _READONLY, _DENIED); 0 when the folder does not say why.
     virtual int lastWriteResult() const { return PELKO_CLIENT_ERROR_UNKNOWN; }
+    // Whether the calling thread's last failed write was a fault of the file (the disk, the folder),
+    // not a statement refused for its data (a row that is there already).
+    virtual bool lastWriteFaulted() const { return lastWriteResult() != PELKO_CLIENT_ERROR_UNKNOWN; }
 };
 
 // Tells waiters that record settings were set. It outlives the settings cache (the runtime ends
@@ -159,11 +165,25 @@ public:
     // holds from now on (the recording module is told before the row is written, which runs
     // outside the cache's locks); the answer says whether the store kept it: PELKO_CLIENT_SUCCESS (also
     // while no store is registered), else the store's result (-43..-45, or 0 when the folder does
-    // not say why).
+    // not say why). A row is written with the window's plan as it is when its write begins, so the
+    // store ends with the last change of every window whatever order the writers reach it in.
     int setRecordPlan(const RecordPlanEntry& entry);
     // The same for count entries, handed to the store in one call (one write of its file); -1 for
     // none.
     int setRecordPlans(const RecordPlanEntry* entries, int count);
+    // The plan a window starts from when a switch or a change finds none: every day, the whole day,
+    // not enabled.
+    static RecordPlanEntry everyDayPlan(int window);
+    // Switches the window's plan on or off in one step under the cache's mutex: its plan as it is
+    // then (everyDayPlan when it has none; one that names no day covers every day) with Enable set,
+    // so no other writer's change of the window is undone. Written and answered as setRecordPlan;
+    // -1 for a window outside 0..255.
+    int switchRecordPlan(int window, bool enable);
+    // Changes the given fields (PELKO_RECORD_PLAN_ENABLE, _TIMES, _DAYS) of each named window's
+    // plan, all in one step under the cache's mutex, and leaves the others as they are then
+    // (everyDayPlan for a window without one); written in one go and answered as setRecordPlans.
+    // -1, and nothing changed, for no entries, no or unknown fields, or a window outside 0..255.
+    int changeRecordPlans(const RecordPlanEntry* entries, int count, int fields);
     int getRecordPlan(int window, RecordPlanEntry* out) const;
     // Loaded plans (the recorded-files store after a login): inserted or overwritten in place.
     void loadRecordPlan(const RecordPlanEntry& entry);
@@ -181,13 +201,22 @@ public:
     // Also true while every plan recording is stopped (below).
     bool planRecordingHeld(int window) const;
     // Every local recording was stopped on request (the program's end stops them all before the
-    // library ends): no plan starts a recording again until a plan or the record settings are set.
+    // library ends): no plan starts a recording again for the rest of the cache's life, whatever is
+    // written after (a switch or a page's plans still being saved): they are kept, for the next run.
     void stopAllPlanRecording();
 
     void setPlanStore(IRecordPlanStore* store);
 
 private:
     CRecordSettingsCache() = default;
+
+    // Under m_mutex: the window's slot, made with base when it has none. Plans are never removed,
+    // so a slot outlives the lock.
+    RecordPlanSlot* slotFor(int window, const RecordPlanEntry& base);
+    // Writes the plans of the targets as they are when the write begins (one write at a time, not under
+    // m_mutex): together, in one call of the store; else the one slot as its row's add (when not
+    // stored yet) and update. The store's answer as setRecordPlan gives it.
+    int writePlans(IRecordPlanStore* store, const std::vector<RecordPlanSlot*>& targets, bool together);
 
     mutable QMutex m_mutex;
     // Held while a window's plan is written to the store (not with m_mutex).

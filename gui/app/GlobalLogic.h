@@ -181,6 +181,9 @@ public:
     int setRecordPlan(const RecordPlanEntry* plan);
     // Many windows' plans stored together, in one write of the store.
     int setRecordPlans(const RecordPlanEntry* plans, int count);
+    // The given fields (PELKO_RECORD_PLAN_*) of many windows' plans changed in one step, the other
+    // fields as the library has them then; stored together.
+    int changeRecordPlans(const RecordPlanEntry* plans, int count, int fields);
     // Records the channel from "AlarmGlobal/PreRecordTime" seconds before now to 15 s after.
     int startAlarmRecord(long device, int channel, int kind);
     // That span, as library times, for an alarm at now.

@@ -8,6 +8,7 @@
 #include "gui/app/GlobalData.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/GlobalLogicParts.h"
+#include "gui/app/StoreNotice.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -35,30 +36,6 @@ void removeChannelMonitors(CGlobalData* data, long device, int channel)
 int channelCount(const Pelko_DeviceInfo& info)
 {
     return info.AnalogChan + info.DigitalChan;
-}
-
-bool namesADay(const RecordPlanEntry& plan)
-{
-    return plan.bDaysWeek || plan.bMon || plan.bTue || plan.bWedn || plan.bThur || plan.bFri || plan.bSat ||
-           plan.bSun;
-}
-
-// The window's stored plan, or every day from 00:00:00 to 23:59:59 when it has none, switched.
-int storeRecordPlan(int window, bool enable)
-{
-    RecordPlanEntry plan;
-    CGlobalLogic::initRecordPlanEntry(&plan);
-    RecordPlanEntry stored;
-    CGlobalLogic::initRecordPlanEntry(&stored);
-    if (Pelko_Client_GetRecordPlan(window, &stored) == 1)
-        plan = stored;
-    // A plan stored without any day (as earlier versions of the program stored them) would never
-    // record: it covers every day.
-    if (!namesADay(plan))
-        plan.bDaysWeek = 1;
-    plan.Wnd = window;
-    plan.Enable = enable ? 1 : 0;
-    return Pelko_Client_SetRecordPlan(&plan);
 }
 
 } // namespace
@@ -336,7 +313,9 @@ int CGlobalLogic::switchRecord(int window, bool on)
             std::lock_guard<std::mutex> lock(m_recordSwitchMutex);
             *saved = m_recordSwitchWanted[window];
         }
-        return storeRecordPlan(window, *saved);
+        // The library switches the window's plan as it is at that moment, in one step: a change of
+        // the record settings page or of another switch made meanwhile stays.
+        return Pelko_Client_SwitchRecordPlan(window, *saved ? 1 : 0);
     };
     if (QThread::currentThread() != thread()) {
         bool saved = on;
@@ -363,14 +342,22 @@ void CGlobalLogic::tellUnsavedRecordSwitch(int window, bool on, int result) cons
     QString why = fileFaultText(result);
     if (why.isEmpty())
         why = tr("the program's data cannot be written");
-    postMessage(on ? tr("The recording of window %1 was started, but this could not be saved because %2: "
-                        "the window does not record when the program starts next.")
-                         .arg(window + 1)
-                         .arg(why)
-                   : tr("The recording of window %1 was stopped, but this could not be saved because %2: "
-                        "the window records again when the program starts next.")
-                         .arg(window + 1)
-                         .arg(why));
+    const QString text =
+        on ? tr("The recording of window %1 was started, but this could not be saved because %2: "
+                "the window does not record when the program starts next.")
+                 .arg(window + 1)
+                 .arg(why)
+           : tr("The recording of window %1 was stopped, but this could not be saved because %2: "
+                "the window records again when the program starts next.")
+                 .arg(window + 1)
+                 .arg(why);
+    // Told with the store's notices of the same moment: it stands for the store's own report of
+    // this write ("changes to the list of recordings"), which would otherwise take its place on
+    // screen. Before the program has set its toast the text waits for it.
+    if (m_hooks.postMessage)
+        CStoreNotice::refusedWithText(QStringLiteral("storage"), text);
+    else
+        postMessage(text);
 }
 
 int CGlobalLogic::toggleRecord(int window)
@@ -411,6 +398,11 @@ int CGlobalLogic::setRecordPlan(const RecordPlanEntry* plan)
 int CGlobalLogic::setRecordPlans(const RecordPlanEntry* plans, int count)
 {
     return Pelko_Client_SetRecordPlans(plans, count);
+}
+
+int CGlobalLogic::changeRecordPlans(const RecordPlanEntry* plans, int count, int fields)
+{
+    return Pelko_Client_ChangeRecordPlans(plans, count, fields);
 }
 
 // ---- tours and saved views ---------------------------------------------------------------------

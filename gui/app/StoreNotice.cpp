@@ -139,6 +139,20 @@ void CStoreNotice::refused(const QString& store, const QString& what, Fault why)
     scheduleFlush(s);
 }
 
+void CStoreNotice::refusedWithText(const QString& store, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.failing.insert(store);
+    s.pending.erase(std::remove_if(s.pending.begin(), s.pending.end(),
+                                   [&](const Report& r) { return r.store == store && !r.refused; }),
+                    s.pending.end());
+    s.pending.push_back({store, QString(), Fault::None, true, text});
+    scheduleFlush(s);
+}
+
 void CStoreNotice::tell(const QString& text)
 {
     if (text.isEmpty())

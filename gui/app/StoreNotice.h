@@ -46,6 +46,10 @@ public:
     static void fileWritten(const QString& store, const QString& path, bool kept, int error);
     // What the user asked for was refused because the store could not keep it: always told.
     static void refused(const QString& store, const QString& what, Fault why);
+    // What the user asked for was refused because the store could not keep it, told in a text of
+    // its own (which names why): always told, and it stands for the store's report of the same
+    // moment, which would name the loss less closely (one toast replaces another on screen).
+    static void refusedWithText(const QString& store, const QString& text);
     // The user's settings file at path did not keep what the user asked for: always told, with
     // why as its folder says.
     static void settingsNotSaved(const QString& path);

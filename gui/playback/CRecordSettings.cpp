@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDebug>
 #include <QFrame>
 #include <QGridLayout>
@@ -284,6 +285,8 @@ void CRecordSettings::loadRecordSettings()
                                          int(qstrnlen(settings->Disks[i], PELKO_RECORD_DISK_PATH_SIZE)));
     for (auto it = m_diskBoxes.cbegin(); it != m_diskBoxes.cend(); ++it)
         it.value()->setChecked(stored.contains(it.key()));
+    m_storedDisks = stored;
+    m_shownStorage = formStorage();
 }
 
 void CRecordSettings::fillWindowList()
@@ -315,6 +318,7 @@ void CRecordSettings::onCurrentWindow(int index)
     // Read anew on every selection: the live view's record buttons write the same plans.
     CGlobalLogic::instance()->getRecordPlan(m_currentWindow < 0 ? 0 : m_currentWindow, entry);
     showEntry(*entry);
+    m_shownPlan = formPlan();
 }
 
 void CRecordSettings::showEntry(const RecordPlanEntry& entry)
@@ -355,70 +359,202 @@ void setDays(RecordPlanEntry* e, bool everyDay, const QList<QCheckBox*>& days)
         *flags[d] = days[d]->isChecked() ? 1 : 0;
 }
 
+// Whether the library's plan check records the window at now: enabled, on a counted day (every day,
+// or now's weekday) and inside [Begin, End], or all day when both are 0.
+bool planRecordsAt(const RecordPlanEntry& plan, const QDateTime& now)
+{
+    if (!plan.Enable)
+        return false;
+    const uint8_t days[7] = {plan.bMon, plan.bTue, plan.bWedn, plan.bThur, plan.bFri, plan.bSat, plan.bSun};
+    if (!plan.bDaysWeek && !days[now.date().dayOfWeek() - 1])
+        return false;
+    const int s = secondsOf(now.time());
+    return (plan.Begin == 0 && plan.End == 0) || (plan.Begin <= s && s <= plan.End);
+}
+
+// The fields of the form's plan taken into a window's plan.
+void takeFields(RecordPlanEntry* plan, const RecordPlanEntry& form, int fields)
+{
+    if (fields & PELKO_RECORD_PLAN_ENABLE)
+        plan->Enable = form.Enable;
+    if (fields & PELKO_RECORD_PLAN_TIMES) {
+        plan->Begin = form.Begin;
+        plan->End = form.End;
+    }
+    if (fields & PELKO_RECORD_PLAN_DAYS) {
+        plan->bDaysWeek = form.bDaysWeek;
+        plan->bMon = form.bMon;
+        plan->bTue = form.bTue;
+        plan->bWedn = form.bWedn;
+        plan->bThur = form.bThur;
+        plan->bFri = form.bFri;
+        plan->bSat = form.bSat;
+        plan->bSun = form.bSun;
+    }
+}
+
 } // namespace
+
+bool CRecordSettings::FormStorage::operator==(const FormStorage& other) const
+{
+    return leaveSpace == other.leaveSpace && packageTime == other.packageTime && cover == other.cover &&
+           checkedDisks == other.checkedDisks;
+}
+
+CRecordSettings::FormPlan CRecordSettings::formPlan() const
+{
+    FormPlan form;
+    form.enable = m_ckbEnable->isChecked();
+    form.begin = secondsOf(m_teStart->time());
+    form.end = secondsOf(m_teEnd->time());
+    form.everyDay = m_ckbEveryDay->isChecked();
+    for (QCheckBox* day : dayBoxes())
+        form.days << day->isChecked();
+    return form;
+}
+
+CRecordSettings::FormStorage CRecordSettings::formStorage() const
+{
+    FormStorage form;
+    form.leaveSpace = m_sbLeaveSpace->value();
+    form.packageTime = m_sbPackageTime->value();
+    form.cover = m_rbRecover->isChecked();
+    for (auto it = m_diskBoxes.cbegin(); it != m_diskBoxes.cend(); ++it) {
+        if (it.value()->isChecked())
+            form.checkedDisks << it.key();
+    }
+    return form;
+}
+
+int CRecordSettings::changedPlanFields() const
+{
+    const FormPlan form = formPlan();
+    int fields = 0;
+    if (form.enable != m_shownPlan.enable)
+        fields |= PELKO_RECORD_PLAN_ENABLE;
+    if (form.begin != m_shownPlan.begin || form.end != m_shownPlan.end)
+        fields |= PELKO_RECORD_PLAN_TIMES;
+    if (form.everyDay != m_shownPlan.everyDay || form.days != m_shownPlan.days)
+        fields |= PELKO_RECORD_PLAN_DAYS;
+    return fields;
+}
+
+bool CRecordSettings::settingsToStore(Pelko_RecordSettings* settings) const
+{
+    const FormStorage form = formStorage();
+    settings->LeaveSpace = form.leaveSpace;
+    settings->PackageTime = form.packageTime;
+    settings->IsCover = form.cover;
+    for (const QString& disk : form.checkedDisks) {
+        const int free = recordvolumes::freeGB(disk);
+        if (free - settings->LeaveSpace / 1024 < 1) {
+            showMessage(
+                tr("disk %1 was not enough free space, the free space must be more than 5GB").arg(disk));
+            return false;
+        }
+    }
+    // The stored disks stay, a disk the page has no box for too; the boxes the user changed are
+    // taken in or out.
+    QStringList disks;
+    for (const QString& disk : m_storedDisks) {
+        const bool unticked = m_shownStorage.checkedDisks.contains(disk) && !form.checkedDisks.contains(disk);
+        if (!unticked && !disks.contains(disk))
+            disks << disk;
+    }
+    for (const QString& disk : form.checkedDisks) {
+        if (!disks.contains(disk))
+            disks << disk;
+    }
+    for (const QString& disk : std::as_const(disks)) {
+        const QByteArray path = disk.toLocal8Bit();
+        if (settings->DiskCount >= PELKO_MAX_RECORD_DISKS || path.size() >= PELKO_RECORD_DISK_PATH_SIZE)
+            continue;
+        std::memcpy(settings->Disks[settings->DiskCount++], path.constData(), size_t(path.size()));
+    }
+    return true;
+}
 
 void CRecordSettings::onApply()
 {
     const QTime start = m_teStart->time();
     const QTime end = m_teEnd->time();
-    const bool everyDay = m_ckbEveryDay->isChecked();
-    const QList<QCheckBox*> days = dayBoxes();
-    RecordPlanEntry* current = entryFor(m_currentWindow);
-    current->Begin = secondsOf(start);
-    current->End = secondsOf(end);
-    qCDebug(lcTarvo) << "begin time = " << start << current->Begin << "end time = " << end << current->End
+    RecordPlanEntry form;
+    CGlobalLogic::initRecordPlanEntry(&form);
+    form.Begin = secondsOf(start);
+    form.End = secondsOf(end);
+    form.Enable = m_ckbEnable->isChecked() ? 1 : 0;
+    setDays(&form, m_ckbEveryDay->isChecked(), dayBoxes());
+    qCDebug(lcTarvo) << "begin time = " << start << form.Begin << "end time = " << end << form.End
                      << "nCurrent = " << m_currentWindow;
-    if (m_currentWindow == -1) {
-        for (int w = 0; w < kWindows; ++w) {
-            RecordPlanEntry* e = entryFor(w);
-            e->Begin = current->Begin;
-            e->End = current->End;
-            setDays(e, everyDay, days);
-        }
-    }
 
+    // Only what the user changed is stored: a window's plan keeps what the page did not change,
+    // whoever set it (the live view's record buttons), and the record settings are stored only
+    // when the storage group changed.
+    const int fields = changedPlanFields();
+    const bool storageChanged = !(formStorage() == m_shownStorage);
     auto settings = std::make_unique<Pelko_RecordSettings>();
     std::memset(settings.get(), 0, sizeof *settings);
-    settings->LeaveSpace = m_sbLeaveSpace->value();
-    settings->PackageTime = m_sbPackageTime->value();
-    settings->IsCover = m_rbRecover->isChecked();
-    for (auto it = m_diskBoxes.cbegin(); it != m_diskBoxes.cend(); ++it) {
-        if (!it.value()->isChecked())
-            continue;
-        const int free = recordvolumes::freeGB(it.key());
-        if (free - settings->LeaveSpace / 1024 < 1) {
-            showMessage(
-                tr("disk %1 was not enough free space, the free space must be more than 5GB").arg(it.key()));
-            return;
+    if (storageChanged && !settingsToStore(settings.get()))
+        return;
+
+    // The windows whose plans change, and the recordings that the change would end.
+    std::vector<RecordPlanEntry> changes;
+    QStringList stopped;
+    if (fields != 0) {
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        const QDateTime now = QDateTime::currentDateTime();
+        const int first = m_currentWindow < 0 ? 0 : m_currentWindow;
+        const int last = m_currentWindow < 0 ? kWindows - 1 : m_currentWindow;
+        for (int w = first; w <= last; ++w) {
+            RecordPlanEntry before;
+            CGlobalLogic::initRecordPlanEntry(&before);
+            before.Wnd = w;
+            logic->getRecordPlan(w, &before);
+            RecordPlanEntry after = before;
+            takeFields(&after, form, fields);
+            after.Wnd = w;
+            if (std::memcmp(&after, &before, sizeof after) == 0)
+                continue;
+            changes.push_back(after);
+            if (logic->isRecording(w) > 0 && planRecordsAt(before, now) && !planRecordsAt(after, now))
+                stopped << QString::number(w + 1);
         }
-        const QByteArray path = it.key().toLocal8Bit();
-        if (settings->DiskCount >= PELKO_MAX_RECORD_DISKS || path.size() >= PELKO_RECORD_DISK_PATH_SIZE)
-            continue;
-        std::memcpy(settings->Disks[settings->DiskCount++], path.constData(), size_t(path.size()));
+    }
+    if (!stopped.isEmpty()) {
+        const QString text =
+            stopped.size() == 1
+                ? tr("This stops the recording of window %1. Do you want to apply it?").arg(stopped.first())
+                : tr("This stops the recordings of windows %1. Do you want to apply it?")
+                      .arg(stopped.join(QStringLiteral(", ")));
+        if (CMessageBox::question(window(), tr("Prompt"), text, tr("Yes"), tr("No")) != 0)
+            return;
     }
 
-    const uint8_t enable = m_ckbEnable->isChecked() ? 1 : 0;
-    current->Enable = enable;
-    setDays(current, everyDay, days);
-    if (m_currentWindow == -1) {
-        for (int w = 0; w < kWindows; ++w)
-            entryFor(w)->Enable = enable;
+    bool stored = true;
+    if (!changes.empty())
+        stored =
+            CGlobalLogic::instance()->changeRecordPlans(changes.data(), int(changes.size()), fields) == 1;
+    if (storageChanged)
+        stored = CGlobalLogic::instance()->setRecordSettings(settings.get()) == 1 && stored;
+    // The page's entries follow; the plans and settings hold from now on, kept by the store or not.
+    for (const RecordPlanEntry& change : changes)
+        *entryFor(change.Wnd) = change;
+    RecordPlanEntry* current = entryFor(m_currentWindow);
+    takeFields(current, form, fields);
+    m_shownPlan = formPlan();
+    if (storageChanged) {
+        m_shownStorage = formStorage();
+        m_storedDisks.clear();
+        for (int i = 0; i < settings->DiskCount; ++i)
+            m_storedDisks << QString::fromLocal8Bit(
+                settings->Disks[i], int(qstrnlen(settings->Disks[i], PELKO_RECORD_DISK_PATH_SIZE)));
     }
-    // The "All" entry is only the form's copy: stored under window 0 it would undo a change made
-    // there since it was read (the live view's record button).
-    std::vector<RecordPlanEntry> plans;
-    for (const auto& [window, entry] : m_plans) {
-        if (window >= 0 && entry->Wnd >= 0)
-            plans.push_back(*entry);
-    }
-    bool stored = storePlans(plans);
-    stored = CGlobalLogic::instance()->setRecordSettings(settings.get()) == 1 && stored;
     if (!stored) {
         showMessage(tr("Save Failed!"));
         return;
     }
 
-    if (current->Begin < current->End)
+    if (form.Begin < form.End)
         showMessage(tr("Success!"));
     else
         CMessageBox::warning(

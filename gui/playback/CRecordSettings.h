@@ -48,6 +48,27 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // What the plan controls show: Apply stores what differs from what they showed when the
+    // selected item's plan was read.
+    struct FormPlan
+    {
+        bool enable = false;
+        int begin = 0;
+        int end = 0;
+        bool everyDay = false;
+        QList<bool> days;
+    };
+    // What the storage group shows: Apply stores the record settings only when it differs from what
+    // it showed when they were loaded.
+    struct FormStorage
+    {
+        int leaveSpace = 0;
+        int packageTime = 0;
+        bool cover = false;
+        QStringList checkedDisks;
+        bool operator==(const FormStorage& other) const;
+    };
+
     void buildForm();
     void buildDiskBoxes();
     void clearDiskBoxes();
@@ -56,8 +77,19 @@ private:
     RecordPlanEntry* entryFor(int window);
     void showEntry(const RecordPlanEntry& entry);
     QList<QCheckBox*> dayBoxes() const;
+    FormPlan formPlan() const;
+    FormStorage formStorage() const;
+    // The PELKO_RECORD_PLAN_* fields the user changed since the plan was read.
+    int changedPlanFields() const;
+    // The record settings to store: the form's values, and the stored disks with the boxes the user
+    // ticked added and those unticked taken out. False, told, when a ticked volume lacks the room.
+    bool settingsToStore(Pelko_RecordSettings* settings) const;
 
     std::map<int, std::unique_ptr<RecordPlanEntry>> m_plans;
+    FormPlan m_shownPlan;
+    FormStorage m_shownStorage;
+    // The record disks as stored when the settings were loaded (some may have no box).
+    QStringList m_storedDisks;
     int m_currentWindow = 0;
     QMap<QString, QCheckBox*> m_diskBoxes;
     RecordPlanEntry m_copiedPlan;

@@ -708,7 +708,9 @@ PELKO_CLIENT_API int Pelko_Client_isRecording(int window);
 PELKO_CLIENT_API int Pelko_Client_StartAlarmRecord(long deviceId, int channel, int value1, int value2, int value3);
 // Does nothing; 1.
 PELKO_CLIENT_API int Pelko_Client_StopAlarmRecord(long deviceId, int channel, int kind, int reserved1, int reserved2);
-// Posts the stop of every local recording; 1.
+// Posts the stop of every local recording, as the program does at its end: from then on until the
+// library ends no record plan starts a recording, whatever is set meanwhile (it is stored all the
+// same); 1.
 PELKO_CLIENT_API int Pelko_Client_StopAllRecord(void);
 
 // ---- Sound, colour, PTZ and fish-eye ---------------------------------------------------------
@@ -766,6 +768,21 @@ PELKO_CLIENT_API int Pelko_Client_SetRecordPlan(const RecordPlanEntry* plan);
 PELKO_CLIENT_API int Pelko_Client_SetRecordPlans(const RecordPlanEntry* plans, int count);
 // Copies a window's record plan; 1, -1 no plan, -2 empty entry.
 PELKO_CLIENT_API int Pelko_Client_GetRecordPlan(int window, RecordPlanEntry* out);
+// Switches a live window's (0-255) record plan on (enable 1) or off (0) in one step: the plan as it
+// is at that moment, or every day from 00:00:00 to 23:59:59 when the window has none (a plan naming
+// no day covers every day), with Enable set; no other change of the window is undone. Stored and
+// answered as Pelko_Client_SetRecordPlan; -1 for another window.
+PELKO_CLIENT_API int Pelko_Client_SwitchRecordPlan(int window, int enable);
+// Fields of a window's record plan that Pelko_Client_ChangeRecordPlans takes.
+#define PELKO_RECORD_PLAN_ENABLE                0x1 // Enable
+#define PELKO_RECORD_PLAN_TIMES                 0x2 // Begin and End
+#define PELKO_RECORD_PLAN_DAYS                  0x4 // bDaysWeek and bMon .. bSun
+// Changes the given fields of the plans of count live windows (each entry's Wnd, 0-255) in one
+// step, the other fields as they are at that moment (every day, 00:00:00 to 23:59:59, not enabled
+// for a window without a plan); written to the user's store in one go and answered as
+// Pelko_Client_SetRecordPlans; -1, and nothing changed, for no entries, no or unknown fields, or
+// another window.
+PELKO_CLIENT_API int Pelko_Client_ChangeRecordPlans(const RecordPlanEntry* plans, int count, int fields);
 // Stores the alarm settings of the live window's device channel; 1, or -1 without a session. When
 // the data folder does not keep them they hold for the session all the same, and the answer says
 // why: PELKO_CLIENT_ERROR_STORE_FULL, _READONLY or _DENIED, or 0 when the folder does not say.

@@ -382,6 +382,165 @@ TEST_F(UserSettingsTest, RecordPlansPerWindow)
     CRecordSettingsCache::instance()->setPlanStore(nullptr);
 }
 
+// The record button's switch and a change of some fields of window plans take only their own
+// fields of each plan as it is then; a window without a plan starts from every day, all day, off.
+TEST_F(UserSettingsTest, SwitchesAndChangesTakeOnlyTheirFieldsOfThePlanAsItIs)
+{
+    const auto planOf = [](int window) {
+        RecordPlanEntry out;
+        std::memset(&out, 0xEE, sizeof out);
+        EXPECT_EQ(Pelko_Client_GetRecordPlan(window, &out), 1) << window;
+        return out;
+    };
+    // A stored plan of window 2 on Sundays 01:00 to 02:00, and one of window 3 that names no day.
+    RecordPlanEntry sunday = defaultRecordPlanEntry(2);
+    sunday.Begin = 3600;
+    sunday.End = 7200;
+    sunday.bSun = 1;
+    ASSERT_EQ(Pelko_Client_SetRecordPlan(&sunday), 1);
+    RecordPlanEntry noDay = defaultRecordPlanEntry(3);
+    noDay.Enable = 1;
+    noDay.End = 600;
+    ASSERT_EQ(Pelko_Client_SetRecordPlan(&noDay), 1);
+
+    // The switch: Enable as asked, and a plan naming no day covers every day.
+    struct Switch
+    {
+        int window, enable;
+        int begin, end;
+        uint8_t everyDay, sun;
+    };
+    for (const Switch& c : {Switch{1, 1, 0, 86399, 1, 0}, Switch{2, 1, 3600, 7200, 0, 1},
+                            Switch{2, 0, 3600, 7200, 0, 1}, Switch{3, 0, 0, 600, 1, 0}}) {
+        ASSERT_EQ(Pelko_Client_SwitchRecordPlan(c.window, c.enable), 1) << c.window;
+        const RecordPlanEntry plan = planOf(c.window);
+        EXPECT_EQ(plan.Wnd, c.window);
+        EXPECT_EQ(plan.Enable, c.enable) << c.window;
+        EXPECT_EQ(plan.DaysOfWeek, 1) << c.window;
+        EXPECT_EQ(plan.Begin, c.begin) << c.window;
+        EXPECT_EQ(plan.End, c.end) << c.window;
+        EXPECT_EQ(plan.bDaysWeek, c.everyDay) << c.window;
+        EXPECT_EQ(plan.bSun, c.sun) << c.window;
+        EXPECT_EQ(plan.bMon + plan.bTue + plan.bWedn + plan.bThur + plan.bFri + plan.bSat, 0) << c.window;
+    }
+
+    // A change of fields: the given entry carries other values in every field, of which only the
+    // named ones are taken.
+    RecordPlanEntry given = defaultRecordPlanEntry(2);
+    given.Enable = 1;
+    given.DaysOfWeek = 7;
+    given.Begin = 100;
+    given.End = 200;
+    given.bMon = 1;
+    struct Change
+    {
+        int fields;
+        int enable, begin, end;
+        uint8_t everyDay, mon, sun;
+    };
+    for (const Change& c :
+         {Change{PELKO_RECORD_PLAN_ENABLE, 1, 3600, 7200, 0, 0, 1},
+          Change{PELKO_RECORD_PLAN_TIMES, 0, 100, 200, 0, 0, 1},
+          Change{PELKO_RECORD_PLAN_DAYS, 0, 3600, 7200, 0, 1, 0},
+          Change{PELKO_RECORD_PLAN_ENABLE | PELKO_RECORD_PLAN_TIMES | PELKO_RECORD_PLAN_DAYS, 1, 100, 200, 0,
+                 1, 0}}) {
+        RecordPlanEntry back = sunday;
+        ASSERT_EQ(Pelko_Client_SetRecordPlan(&back), 1);
+        ASSERT_EQ(Pelko_Client_ChangeRecordPlans(&given, 1, c.fields), 1) << c.fields;
+        const RecordPlanEntry plan = planOf(2);
+        EXPECT_EQ(plan.Wnd, 2);
+        EXPECT_EQ(plan.Enable, c.enable) << c.fields;
+        EXPECT_EQ(plan.DaysOfWeek, 1) << c.fields;
+        EXPECT_EQ(plan.Begin, c.begin) << c.fields;
+        EXPECT_EQ(plan.End, c.end) << c.fields;
+        EXPECT_EQ(plan.bDaysWeek, c.everyDay) << c.fields;
+        EXPECT_EQ(plan.bMon, c.mon) << c.fields;
+        EXPECT_EQ(plan.bSun, c.sun) << c.fields;
+    }
+    // A window without a plan: every day, all day, with the changed times.
+    RecordPlanEntry fresh = given;
+    fresh.Wnd = 9;
+    ASSERT_EQ(Pelko_Client_ChangeRecordPlans(&fresh, 1, PELKO_RECORD_PLAN_TIMES), 1);
+    const RecordPlanEntry nine = planOf(9);
+    EXPECT_EQ(nine.Enable, 0);
+    EXPECT_EQ(nine.Begin, 100);
+    EXPECT_EQ(nine.End, 200);
+    EXPECT_EQ(nine.bDaysWeek, 1);
+    EXPECT_EQ(nine.bMon, 0);
+
+    // Refusals change nothing.
+    const RecordPlanEntry before = planOf(2);
+    RecordPlanEntry outside[2] = {given, given};
+    outside[1].Wnd = 256;
+    RecordPlanEntry negative = given;
+    negative.Wnd = -1;
+    EXPECT_EQ(Pelko_Client_SwitchRecordPlan(-1, 1), -1);
+    EXPECT_EQ(Pelko_Client_SwitchRecordPlan(256, 1), -1);
+    EXPECT_EQ(Pelko_Client_ChangeRecordPlans(nullptr, 1, PELKO_RECORD_PLAN_ENABLE), -1);
+    EXPECT_EQ(Pelko_Client_ChangeRecordPlans(&given, 0, PELKO_RECORD_PLAN_ENABLE), -1);
+    EXPECT_EQ(Pelko_Client_ChangeRecordPlans(&given, 1, 0), -1);
+    EXPECT_EQ(Pelko_Client_ChangeRecordPlans(&given, 1, 0x8), -1);
+    EXPECT_EQ(Pelko_Client_ChangeRecordPlans(&negative, 1, PELKO_RECORD_PLAN_ENABLE), -1);
+    EXPECT_EQ(Pelko_Client_ChangeRecordPlans(outside, 2, PELKO_RECORD_PLAN_ENABLE), -1);
+    const RecordPlanEntry after = planOf(2);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    RecordPlanEntry none{};
+    EXPECT_EQ(Pelko_Client_GetRecordPlan(256, &none), -1);
+    EXPECT_EQ(Pelko_Client_GetRecordPlan(-1, &none), -1);
+}
+
+// A window's record switch and a change of its times, racing on two threads, as the record button
+// and the record settings page do: each finds its own field as it left it every time, so neither
+// ever writes back what it read of the other's.
+TEST_F(UserSettingsTest, ASwitchAndAChangeOfOneWindowNeverUndoEachOther)
+{
+    constexpr int kWindow = 9;
+    constexpr int kRounds = 300000;
+    std::atomic<int> undone{0};
+    std::thread switcher([&] {
+        int last = -1;
+        for (int i = 0; i < kRounds; ++i) {
+            RecordPlanEntry seen{};
+            if (last >= 0 && (Pelko_Client_GetRecordPlan(kWindow, &seen) != 1 || seen.Enable != last))
+                ++undone;
+            last = i % 2;
+            Pelko_Client_SwitchRecordPlan(kWindow, last);
+        }
+    });
+    std::thread changer([&] {
+        for (int i = 1; i <= kRounds; ++i) {
+            RecordPlanEntry seen{};
+            if (i > 1 && (Pelko_Client_GetRecordPlan(kWindow, &seen) != 1 || seen.Begin != i - 1))
+                ++undone;
+            RecordPlanEntry plan = defaultRecordPlanEntry(kWindow);
+            plan.Begin = i;
+            Pelko_Client_ChangeRecordPlans(&plan, 1, PELKO_RECORD_PLAN_TIMES);
+        }
+    });
+    // Readers of other windows' plans meanwhile, as the recording module's passes and the pages are.
+    std::atomic<bool> done{false};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r) {
+        readers.emplace_back([&done] {
+            RecordPlanEntry other{};
+            while (!done.load())
+                Pelko_Client_GetRecordPlan(3, &other);
+        });
+    }
+    switcher.join();
+    changer.join();
+    done = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(undone.load(), 0);
+    RecordPlanEntry plan{};
+    ASSERT_EQ(Pelko_Client_GetRecordPlan(kWindow, &plan), 1);
+    EXPECT_EQ(plan.Enable, (kRounds - 1) % 2);
+    EXPECT_EQ(plan.Begin, kRounds);
+    EXPECT_EQ(plan.End, 86399);
+    EXPECT_EQ(plan.bDaysWeek, 1);
+}
+
 TEST_F(UserSettingsTest, PlanDecisions)
 {
     const QDate sunday(2024, 6, 2); // a Sunday

@@ -22,11 +22,16 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 #include <atomic>
 #include <climits>
 #include <condition_variable>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace monitortest {
@@ -695,6 +700,108 @@ TEST_F(OwnRecording, NothingRecordsOnceTheEndHasStoppedTheRecordings)
     const QStringList files = filesIn(folder, QStringLiteral("*"));
     ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
     EXPECT_GT(QFileInfo(files[0]).size(), qint64(pelko::media::CAviWriter::kHeaderSize));
+}
+
+// The end's stop of every recording holds against every write that comes after it, while another
+// program holds storage.db busy: a record switch still being saved, and a page's plans, written as
+// the plans of windows that recorded, start no recording; they are kept for the next run. The
+// library then ends with each window's one recording whole and indexed.
+TEST_F(OwnRecording, TheEndsStopHoldsAgainstEveryWriteThatFollowsIt)
+{
+    CRecordMdl::Periods periods;
+    periods.planMs = 200;
+    CRecordMdl::setPeriods(periods);
+    const int gate = startOnline(kGate);
+    ASSERT_EQ(Pelko_Client_StartPreview(gate, 1, 0, 0, 0), 1);
+    ASSERT_EQ(Pelko_Client_StartPreview(gate, 2, 1, 0, 0), 1);
+    ASSERT_TRUE(waitOpened(1));
+    ASSERT_TRUE(waitOpened(2));
+    for (int window : {1, 2}) {
+        RecordPlanEntry plan = defaultRecordPlanEntry(window);
+        plan.Enable = 1;
+        plan.bDaysWeek = 1;
+        ASSERT_EQ(Pelko_Client_SetRecordPlan(&plan), 1);
+    }
+    const QStringList folders{m_root + QStringLiteral("Records/2"), m_root + QStringLiteral("Records/3")};
+    ASSERT_TRUE(waitUntil(
+        [&] { return holdsOneGrownRecording(folders[0]) && holdsOneGrownRecording(folders[1]); }, 10s));
+
+    // Another program holds storage.db: every write of it waits.
+    const QString holderName = QStringLiteral("storage-holder");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holderName);
+        holder.setDatabaseName(CStorageManager::instance()->store().filePath());
+        ASSERT_TRUE(holder.open());
+        ASSERT_TRUE(QSqlQuery(holder).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+    std::vector<std::thread> writers;
+    std::atomic<int> kept{0};
+    const auto write = [&](std::function<int()> call) {
+        writers.emplace_back([&kept, call] { kept += call() == 1 ? 1 : 0; });
+    };
+    // The user stops window 1 with its record button; the save waits for the file.
+    write([] { return Pelko_Client_SwitchRecordPlan(1, 0); });
+    ASSERT_TRUE(waitUntil([] { return Pelko_Client_isRecording(1) == 0; }));
+    // The program ends.
+    ASSERT_EQ(Pelko_Client_StopAllRecord(), 1);
+    ASSERT_TRUE(waitUntil([] { return Pelko_Client_isRecording(2) == 0; }));
+    const size_t onsAtTheEnd = Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON).size();
+    // What is written after it: the button's switch on again, a page's plans of both windows and
+    // its change of their Enable, each with its own call.
+    write([] { return Pelko_Client_SwitchRecordPlan(1, 1); });
+    write([] {
+        RecordPlanEntry plans[2] = {defaultRecordPlanEntry(1), defaultRecordPlanEntry(2)};
+        for (RecordPlanEntry& plan : plans) {
+            plan.Enable = 1;
+            plan.bDaysWeek = 1;
+        }
+        return Pelko_Client_SetRecordPlans(plans, 2);
+    });
+    write([] {
+        RecordPlanEntry plans[2] = {defaultRecordPlanEntry(1), defaultRecordPlanEntry(2)};
+        plans[0].Enable = plans[1].Enable = 1;
+        return Pelko_Client_ChangeRecordPlans(plans, 2, PELKO_RECORD_PLAN_ENABLE);
+    });
+    CRecordMdl* recording = CSessionRegistry::instance()->logicModule()->recordModule();
+    ASSERT_TRUE(waitUntil([&] {
+        RecordPlanEntry one{}, two{};
+        return Pelko_Client_GetRecordPlan(1, &one) == 1 && one.Enable == 1 &&
+               Pelko_Client_GetRecordPlan(2, &two) == 1 && two.Enable == 1;
+    }));
+    // Plan passes come while the writes wait, and after the file is let go and they are kept.
+    int passes = recording->planPasses();
+    ASSERT_TRUE(waitUntil([&] { return recording->planPasses() >= passes + 2; }, 10s));
+    {
+        QSqlDatabase holder = QSqlDatabase::database(holderName, false);
+        ASSERT_TRUE(QSqlQuery(holder).exec(QStringLiteral("ROLLBACK")));
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(holderName);
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(kept.load(), 4);
+    passes = recording->planPasses();
+    ASSERT_TRUE(waitUntil([&] { return recording->planPasses() >= passes + 3; }, 10s));
+    EXPECT_EQ(Pelko_Client_isRecording(1), 0);
+    EXPECT_EQ(Pelko_Client_isRecording(2), 0);
+    EXPECT_EQ(Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_ON).size(), onsAtTheEnd);
+
+    // Kept for the next run: both windows record by their plans then.
+    std::map<int, RecordPlanEntry> stored;
+    ASSERT_TRUE(CStorageManager::instance()->loadRecordPlans(
+        [&stored](const RecordPlanEntry& e) { stored[e.Wnd] = e; }));
+    EXPECT_EQ(stored[1].Enable, 1);
+    EXPECT_EQ(stored[2].Enable, 1);
+    // Each window's one recording is indexed once its file is shut, and the end leaves it whole.
+    ASSERT_TRUE(waitUntil([&] { return indexed(gate, 0).size() == 1 && indexed(gate, 1).size() == 1; }));
+    Pelko_Client_UnInit();
+    for (const QString& folder : folders) {
+        const QStringList files = filesIn(folder, QStringLiteral("*"));
+        ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
+        const pelko::test::AviProbe probe = pelko::test::probeAvi(files[0].toStdString());
+        EXPECT_TRUE(probe.opened) << files[0].toStdString();
+        EXPECT_GT(probe.decodedPictures, 10) << files[0].toStdString();
+    }
 }
 
 // A stop on a disk slow to take a recording's last writes: the stopped window's live video, the

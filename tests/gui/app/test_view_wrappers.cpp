@@ -4,6 +4,7 @@
 #include "gui/app/BackgroundTask.h"
 #include "gui/app/GlobalData.h"
 #include "gui/app/SqlLogManager.h"
+#include "gui/app/StoreNotice.h"
 #include "tests/support/StraceInject.h"
 #include "world_session.h"
 
@@ -311,9 +312,11 @@ TEST_F(ViewWrappers, RecordSwitchesEndRecordingsAtOnceAndAreSavedOffTheGuiThread
         ASSERT_TRUE(guitest::waitFor([&] { return saved.count() == 1 && !recording(4); }, 20000));
     }
     EXPECT_NE(saved.at(0).at(2).toInt(), 1);
+    // What the store's notice gathered of the moment goes out now.
+    CStoreNotice::flush();
     {
         std::lock_guard<std::mutex> lock(toldMutex);
-        ASSERT_EQ(told.size(), 1);
+        ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(told.at(0).startsWith(
             QStringLiteral("The recording of window 5 was stopped, but this could not be saved because ")))
             << told.at(0).toStdString();
@@ -341,6 +344,139 @@ TEST_F(ViewWrappers, RecordSwitchesEndRecordingsAtOnceAndAreSavedOffTheGuiThread
     ASSERT_TRUE(waitShows(4, yard, 1));
     EXPECT_TRUE(guitest::waitFor([&] { return recording(4); }, 20000));
     ASSERT_EQ(logic->stopRecord(4), 1);
+    BackgroundTask::finishAll();
+}
+
+// The Enable of the window's row in the user's storage.db, -1 without a row.
+int storedEnable(int window)
+{
+    const QString name = QStringLiteral("stored-enable");
+    int enable = -2;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setDatabaseName(guitest::adminDir() + QStringLiteral("/storage.db"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select Enable from Plan where Wnd = %1").arg(window)))
+                enable = q.next() ? q.value(0).toInt() : -1;
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return enable;
+}
+
+// A record button's switch that storage.db does not keep, its writes or its pushes to the disk
+// failing with EIO: the window does what was asked at once, and the user is told, once and as
+// itself, what the store holds instead. The store's own report of the same moment ("changes to the
+// list of recordings") does not take its place on screen. A window whose first switch finds no row
+// to update is refused like one with a row.
+TEST_F(ViewWrappers, ARecordSwitchNotSavedIsToldAsItselfAndTheStoreHoldsWhatItSays)
+{
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    Pelko_RecordSettings settings;
+    std::memset(&settings, 0, sizeof settings);
+    logic->getRecordSettings(&settings);
+    settings.DiskCount = 1;
+    settings.LeaveSpace = 1;
+    std::memset(settings.Disks, 0, sizeof settings.Disks);
+    std::strncpy(settings.Disks[0], (disk.path() + QLatin1Char('/')).toLocal8Bit().constData(),
+                 sizeof settings.Disks[0] - 1);
+    ASSERT_EQ(logic->setRecordSettings(&settings), 1);
+    QStringList told;
+    std::mutex toldMutex;
+    CGlobalLogic::Hooks hooks = logic->hooks();
+    hooks.postMessage = [&](const QString& text) {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        told << text;
+    };
+    logic->setHooks(hooks);
+    const auto toldNow = [&] {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        return told;
+    };
+    const auto recording = [&](int window) { return logic->isRecording(window) > 0; };
+    QSignalSpy saved(logic, &CGlobalLogic::recordSwitchSaved);
+    const auto switchSaved = [&](int window, bool on) {
+        saved.clear();
+        EXPECT_EQ(on ? logic->startRecord(window) : logic->stopRecord(window), 1);
+        return guitest::waitFor([&] { return saved.count() == 1 && recording(window) == on; }, 20000) &&
+               saved.at(0).at(2).toInt() == 1;
+    };
+
+    struct Case
+    {
+        const char* syscalls; // failing with EIO on storage.db
+        const char* inject;
+        int window;
+        bool on;     // the switch asked for
+        bool hasRow; // the window's row is there before
+    };
+    const Case cases[] = {
+        // Only the first push fails: the row's add is lost while the disk takes what follows. First,
+        // while no recording's end writes to the file.
+        {"fdatasync,fsync", "error=EIO:when=1", 1, true, false},
+        {"fdatasync,fsync", "error=EIO", 3, false, true},
+        {"pwrite64", "error=EIO", 4, false, true},
+        {"fdatasync,fsync", "error=EIO", 5, true, true},
+        {"fdatasync,fsync", "error=EIO", 6, true, false},
+        {"pwrite64", "error=EIO", 7, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 window %3 %4")
+                         .arg(QLatin1String(c.syscalls), QLatin1String(c.inject))
+                         .arg(c.window + 1)
+                         .arg(QLatin1String(c.on ? "start" : "stop"))
+                         .toStdString());
+        ASSERT_EQ(logic->startPreview(yard, c.window, c.window, 0), 1);
+        ASSERT_TRUE(waitShows(c.window, yard, c.window));
+        // Before: a stop finds the window recording by its saved plan, a start finds it off.
+        if (c.hasRow) {
+            ASSERT_TRUE(switchSaved(c.window, !c.on));
+        }
+        ASSERT_EQ(storedEnable(c.window), c.hasRow ? int(!c.on) : -1);
+        {
+            std::lock_guard<std::mutex> lock(toldMutex);
+            told.clear();
+        }
+        saved.clear();
+        {
+            StraceInject failing((guitest::adminDir() + QStringLiteral("/storage.db")).toStdString(),
+                                 c.syscalls, c.inject);
+            ASSERT_TRUE(failing.ready());
+            ASSERT_EQ(c.on ? logic->startRecord(c.window) : logic->stopRecord(c.window), 1);
+            ASSERT_TRUE(
+                guitest::waitFor([&] { return saved.count() == 1 && recording(c.window) == c.on; }, 20000));
+        }
+        EXPECT_NE(saved.at(0).at(2).toInt(), 1);
+        // What the store's notice gathered of the moment goes out now; the last text is what stays
+        // on screen.
+        CStoreNotice::flush();
+        const QString expected =
+            c.on ? QStringLiteral(
+                       "The recording of window %1 was started, but this could not be saved because "
+                       "the program's data cannot be written: the window does not record when the "
+                       "program starts next.")
+                       .arg(c.window + 1)
+                 : QStringLiteral(
+                       "The recording of window %1 was stopped, but this could not be saved because "
+                       "the program's data cannot be written: the window records again when the "
+                       "program starts next.")
+                       .arg(c.window + 1);
+        EXPECT_EQ(toldNow().join(QLatin1Char('\n')).toStdString(), expected.toStdString());
+        // What the window does this run, and what the store holds for the next one, as told.
+        RecordPlanEntry plan;
+        std::memset(&plan, 0, sizeof plan);
+        ASSERT_EQ(Pelko_Client_GetRecordPlan(c.window, &plan), 1);
+        EXPECT_EQ(plan.Enable, int(c.on));
+        EXPECT_EQ(recording(c.window), c.on);
+        EXPECT_EQ(storedEnable(c.window), c.hasRow ? int(!c.on) : -1);
+        // A kept write ends the store's fault, as the next switch of the user does.
+        ASSERT_TRUE(switchSaved(c.window, false));
+        EXPECT_EQ(storedEnable(c.window), 0);
+        ASSERT_EQ(logic->stopPreviewByWnd(c.window), 1);
+    }
     BackgroundTask::finishAll();
 }
 

@@ -4,6 +4,7 @@
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/UserFolder.h"
 #include "gui/playback/CRecordSettings.h"
+#include "gui/widgets/CMessageBox.h"
 #include "tests/gui/playback/recordplan/ScriptedVolumes.h"
 #include "tests/support/FaultyFolder.h"
 #include "tests/support/PageTest.h"
@@ -16,6 +17,7 @@
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -227,6 +229,143 @@ private slots:
 };
 
 PAGE_TEST(TestRecordSettingsWorld);
+
+// Apply on page 8 while live windows record from the world. A class of its own: it starts from
+// a user without record plans.
+class TestRecordSettingsApply : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { pagetest::reset(); }
+
+    // Apply stores what the user changed on the page and nothing else. Opened at "All" with "Enable
+    // Record" unticked (window 1 has no plan) while windows 3 and 4 record by their buttons, a change
+    // of the days alone keeps them recording. Where what the user changed would stop recordings that
+    // run, Apply asks first, naming their windows: "No" stores nothing, the settings changed beside
+    // it included; "Yes" stores it and they stop.
+    void applyStoresWhatTheUserChangedAndAsksBeforeItStopsRecordings()
+    {
+        CGlobalLogic* logic = CGlobalLogic::instance();
+        ScriptedVolumes volumes;
+        QTemporaryDir disk;
+        QVERIFY(disk.isValid());
+        Pelko_RecordSettings settings;
+        std::memset(&settings, 0, sizeof settings);
+        settings.LeaveSpace = 1;
+        settings.PackageTime = 30;
+        settings.DiskCount = 1;
+        std::strncpy(settings.Disks[0], (disk.path() + QLatin1Char('/')).toLocal8Bit().constData(),
+                     sizeof settings.Disks[0] - 1);
+        QCOMPARE(logic->setRecordSettings(&settings), 1);
+        const long lobby = pagetest::device(QStringLiteral("Lobby"));
+        QVERIFY(lobby > 0);
+        const QList<int> windows{2, 3};
+        const auto recording = [&] {
+            for (int w : windows) {
+                if (logic->isRecording(w) != 1)
+                    return false;
+            }
+            return true;
+        };
+        for (int w : windows) {
+            QCOMPARE(logic->createPlayWindow(w, PELKO_HWND(0x20000 + w), 0), 0);
+            QCOMPARE(logic->startPreview(lobby, w, w, 0), 1);
+            QVERIFY(pagetest::waitUntil([&] { return logic->isWindowPlaying(w) == 1; }, 20000));
+            QCOMPARE(logic->startRecord(w), 1);
+        }
+        QVERIFY(pagetest::waitUntil(recording, 20000));
+        const QVariant packageTime = userKey("Record/PackageTime");
+        // Asked when no question is expected: "No", and it is told below.
+        QString asked;
+        const auto expectNoQuestion = [&asked] {
+            asked.clear();
+            pagetest::answerNextBox(QStringLiteral("No"), &asked);
+        };
+
+        CRecordSettings page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* everyDay = child<QCheckBox>(page, "m_ckbEveryDay");
+        auto* enable = child<QCheckBox>(page, "m_ckbEnable");
+        QToolButton* apply = nullptr;
+        for (QToolButton* b : page.findChildren<QToolButton*>()) {
+            if (b->text() == QLatin1String("Apply"))
+                apply = b;
+        }
+        QVERIFY(apply);
+        QCOMPARE(child<QComboBox>(page, "comboBoxWindow")->currentIndex(), 0);
+        QVERIFY(!enable->isChecked());
+        QVERIFY(everyDay->isChecked());
+
+        // Nothing changed: Apply stores nothing.
+        expectNoQuestion();
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Success!"));
+        QVERIFY2(asked.isEmpty(), qPrintable(asked));
+        for (int w : windows)
+            QCOMPARE(storedPlan(w).Enable, 1);
+        // No plan is made for a window the user did not set.
+        RecordPlanEntry none;
+        QCOMPARE(Pelko_Client_GetRecordPlan(10, &none), -1);
+        // The days alone: every window gets them, and windows 3 and 4 keep recording.
+        QTest::mouseClick(everyDay, Qt::LeftButton);
+        QVERIFY(!everyDay->isChecked());
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Success!"));
+        QVERIFY2(asked.isEmpty(), qPrintable(asked));
+        CMessageBox::setAnswerHook(nullptr);
+        for (int w : {0, 2, 3, 63}) {
+            QCOMPARE(storedPlan(w).bDaysWeek, 0);
+            QCOMPARE(storedPlan(w).bSun, 1);
+            QCOMPARE(storedPlan(w).Enable, int(windows.contains(w)));
+        }
+        QVERIFY(recording());
+
+        // Enable unticked where it showed ticked, with the package time typed beside it: asked
+        // first, naming the windows that record. "No" stores nothing.
+        QCOMPARE(Pelko_Client_SwitchRecordPlan(0, 1), 1);
+        page.hide();
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(enable->isChecked());
+        QTest::mouseClick(enable, Qt::LeftButton);
+        QVERIFY(!enable->isChecked());
+        auto* packageBox = child<QSpinBox>(page, "m_sbPackageTime");
+        const int typed = packageBox->value() == 40 ? 50 : 40;
+        packageBox->setFocus();
+        packageBox->selectAll();
+        QTest::keyClicks(packageBox, QString::number(typed));
+        QCOMPARE(packageBox->value(), typed);
+        QString question;
+        pagetest::answerNextBox(QStringLiteral("No"), &question);
+        pagetest::toasts().clear();
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QCOMPARE(question,
+                 QStringLiteral("This stops the recordings of windows 3, 4. Do you want to apply it?"));
+        QVERIFY(pagetest::toasts().all().isEmpty());
+        for (int w : {0, 2, 3})
+            QCOMPARE(storedPlan(w).Enable, 1);
+        QCOMPARE(userKey("Record/PackageTime"), packageTime);
+        QVERIFY(recording());
+
+        // "Yes": stored, and the recordings stop.
+        question.clear();
+        pagetest::answerNextBox(QStringLiteral("Yes"), &question);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QVERIFY(!question.isEmpty());
+        QCOMPARE(pagetest::toasts().last(), QStringLiteral("Success!"));
+        for (int w : {0, 2, 3, 63})
+            QCOMPARE(storedPlan(w).Enable, 0);
+        QCOMPARE(userKey("Record/PackageTime").toInt(), typed);
+        QVERIFY(pagetest::waitUntil([&] { return logic->isRecording(2) == 0 && logic->isRecording(3) == 0; },
+                                    20000));
+        for (int w : windows)
+            logic->stopPreviewByWnd(w);
+    }
+};
+
+PAGE_TEST(TestRecordSettingsApply);
 
 // Page 8 on a user's folder that turned read-only (a read-only bind mount over it) while the program
 // runs: Apply neither says the plans and settings were saved nor keeps them, and the user is told
