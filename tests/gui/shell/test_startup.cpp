@@ -806,14 +806,14 @@ private slots:
         settings.close();
         QVERIFY(
             backupcopy::writeBackup(QStringLiteral("admin"), user, folder.path(), QStringLiteral("earlier"))
-                .isEmpty());
+                .whole());
         for (const bool inPlace : {false, true}) {
             QVERIFY(CBackupWidget::noteBackupUnderWay(folder.path(), QStringLiteral("admin"),
                                                       QStringLiteral("next")));
             if (inPlace)
                 QVERIFY(backupcopy::writeBackup(QStringLiteral("admin"), user, folder.path(),
                                                 QStringLiteral("next"))
-                            .isEmpty());
+                            .whole());
             const QStringList told = boxesAtStart();
             QVERIFY2(told.size() == 1, qPrintable(told.join('|')));
             QVERIFY2(told.first().contains(folder.path().toHtmlEscaped()), qPrintable(told.first()));
