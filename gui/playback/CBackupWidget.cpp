@@ -474,7 +474,8 @@ bool CBackupWidget::reportRestore(QWidget* parent)
         const QString backup = QDir::toNativeSeparators(lines.value(0));
         const QString outcome = lines.value(2).trimmed();
         QStringList details;
-        for (int i = 3; i < lines.size() && details.size() < 10; ++i) {
+        // Every line: a long report scrolls in its box.
+        for (int i = 3; i < lines.size(); ++i) {
             if (!lines.at(i).trimmed().isEmpty())
                 details << lines.at(i).trimmed();
         }

@@ -979,6 +979,40 @@ private slots:
         QVERIFY(boxesAtStart().isEmpty());
     }
 
+    // A restore refused for many files (a backup of thirty pictures that are links) is told with
+    // every refused file, none cut off, in its box and in the client log; the user's data are as
+    // they were.
+    void aLongRestoreReportIsToldWhole()
+    {
+        QTemporaryDir backup;
+        QTemporaryDir elsewhere;
+        QVERIFY(backup.isValid() && elsewhere.isValid());
+        const QString user = adminFolder();
+        prepareRestore(backup.path(), user);
+        QVERIFY(QDir().mkpath(backup.path() + QStringLiteral("/maps")));
+        QStringList refused;
+        for (int i = 1; i <= 30; ++i) {
+            const QString name = QStringLiteral("maps/floor-%1.png").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY(QFile::link(elsewhere.path() + QStringLiteral("/plan.png"),
+                                backup.path() + QLatin1Char('/') + name));
+            refused << name;
+        }
+        QCOMPARE(restoreWithMovako(backup.path(), user), 1);
+        QList<Pelko_LogInfo> rows;
+        const QStringList told = boxesAtStart({}, 60000, nullptr, &rows);
+        QCOMPARE(settingsOf(user), QByteArray("[Old]\n"));
+        QVERIFY2(told.size() == 1, qPrintable(told.join('|')));
+        QStringList logged;
+        for (const Pelko_LogInfo& row : rows)
+            logged << QString::fromLocal8Bit(row.Info);
+        for (const QString& name : refused) {
+            QVERIFY2(told.first().contains(name + QStringLiteral(": ")),
+                     qPrintable(name + " in " + told.first()));
+            QVERIFY2(!logged.filter(name + QStringLiteral(": ")).isEmpty(), qPrintable(name));
+        }
+        QVERIFY(boxesAtStart().isEmpty());
+    }
+
     // A restore whose report could not be written (the disk full under it) keeps its journal; a
     // later restore replaces the user folder again before any start. The next start settles the
     // first one against what is there now (the user folder whole, nothing of its own left): it is
