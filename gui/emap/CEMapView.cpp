@@ -239,6 +239,7 @@ void CEMapView::relay(CMapScene* scene)
 {
     connect(scene, &CMapScene::pictureLoaded, this, [this, scene] { onScenePicture(scene); });
     connect(scene, &CMapScene::pictureRefused, this, &CEMapView::pictureRefused);
+    connect(scene, &CMapScene::pictureKept, this, &CEMapView::pictureKept);
     connect(scene, qOverload<QString>(&CMapScene::itemClicked), this,
             qOverload<QString>(&CEMapView::itemClicked));
     connect(scene, qOverload<void*>(&CMapScene::itemClicked), this,

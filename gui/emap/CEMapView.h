@@ -99,6 +99,8 @@ signals:
     void addItem(QString mapId, QString cameraId, QPoint pos);
     // A map's picture file is not used: it is not a regular file within the bound.
     void pictureRefused(QString path, QString reason);
+    // A map left the document, but its picture stays (a link or a mount at maps): why says so.
+    void pictureKept(QString map, QString picture, QString why);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

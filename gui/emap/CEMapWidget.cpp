@@ -6,6 +6,7 @@
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
+#include "gui/app/ProgramLog.h"
 #include "gui/app/SkinIcon.h"
 #include "gui/app/StoreNotice.h"
 #include "gui/app/UserFolder.h"
@@ -33,6 +34,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <tinyxml.h>
+#include <utility>
 
 namespace {
 
@@ -142,6 +144,12 @@ CEMapWidget::CEMapWidget(QWidget* parent) : QWidget(parent)
     connect(m_view, &CEMapView::pictureRefused, this, [](const QString& path, const QString& reason) {
         showMessage(tr("The map picture %1 is not shown: %2").arg(path, reason));
     });
+    // A map removed whose picture stays is told, with why, once the file no longer holds it.
+    connect(m_view, &CEMapView::pictureKept, this,
+            [this](const QString& map, const QString& picture, const QString& why) {
+                m_keptPictures << tr("The map %1 was removed from the list, but its picture %2 was kept: %3.")
+                                      .arg(map, QDir::toNativeSeparators(picture), why);
+            });
     connect(m_channelTree, &CDeviceTreeView::dragStart, this, &CEMapWidget::onChannelDraged);
     connect(m_channelTree, &CDeviceTreeView::leftClicked, this, &CEMapWidget::onChannelItemLClicked);
     connect(m_channelTree, &CDeviceTreeView::rightClicked, this, &CEMapWidget::onChannelItemLClicked);
@@ -216,7 +224,16 @@ void CEMapWidget::setDragRunner(DragRunner runner)
 
 void CEMapWidget::saveDocument()
 {
-    emap::saveDocument(m_doc.get());
+    const QStringList kept = std::exchange(m_keptPictures, {});
+    // A save that fails leaves the maps in the file, with their pictures: the notice of what was not
+    // kept says so.
+    if (!emap::saveDocument(m_doc.get()))
+        return;
+    for (const QString& text : kept) {
+        qCWarning(lcTarvo).noquote() << text;
+        queueProgramLog(programWarningRecord(text));
+        CStoreNotice::tell(text);
+    }
 }
 
 // ---- the document and the tree -----------------------------------------------------------------

@@ -125,6 +125,8 @@ private:
         pelko::storeguard::Fault fault = pelko::storeguard::Fault::None; // why the folder took no copy
     };
     void placeMap(const PendingMap& request, const QString& target, const PictureCopy& copy);
+    // Writes the document; once the file no longer holds the maps removed meanwhile, the user is
+    // told of each whose picture stayed.
     void saveDocument();
 
     CEMapView* m_view = nullptr;
@@ -145,4 +147,6 @@ private:
     BackgroundTask* m_pictureCopy = nullptr;
     // Maps asked for while a picture is being copied, in order.
     QList<PendingMap> m_pendingMaps;
+    // Maps removed from the document whose pictures stayed, told once the document is saved.
+    QStringList m_keptPictures;
 };

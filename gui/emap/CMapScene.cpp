@@ -213,7 +213,7 @@ void CMapScene::removeItem(QString index)
              child = child->NextSiblingElement()) {
             if (std::strncmp(child->Value(), "Map", 3) == 0 && emap::attributeText(child, "id") == index &&
                 emap::hasAttribute(child, "id"))
-                emap::removePicture(child);
+                removePictureOf(child);
         }
     }
     removeItem(static_cast<QGraphicsItem*>(item));
@@ -253,11 +253,18 @@ void CMapScene::removeMapNode()
 {
     if (!m_mapElement)
         return;
-    emap::removePicture(m_mapElement);
+    removePictureOf(m_mapElement);
     // The items' elements go with the map's element.
     TiXmlElement* map = m_mapElement;
     forgetElements();
     emap::deleteElement(map);
+}
+
+void CMapScene::removePictureOf(const TiXmlElement* map)
+{
+    QString kept;
+    if (!emap::removePicture(map, &kept) && !kept.isEmpty())
+        emit pictureKept(emap::attributeText(map, "name"), emap::attributeText(map, "image"), kept);
 }
 
 QStringList CMapScene::subMapIds() const

@@ -72,6 +72,9 @@ signals:
     void pictureLoaded();
     // The picture file is not a regular file within the bound; reason says what it is.
     void pictureRefused(QString path, QString reason);
+    // A map (this one, or a sub-map whose hot-spot went) left the document but its picture stays;
+    // why says where and why.
+    void pictureKept(QString map, QString picture, QString why);
 
 protected:
     void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
@@ -80,6 +83,8 @@ protected:
 private:
     void place(CMapLabelItem* item, const QString& id, int x, int y);
     void dropItems();
+    // Deletes the picture of a map leaving the document; one that stays is told by pictureKept.
+    void removePictureOf(const TiXmlElement* map);
     QPixmap* showPicture(const QImage& image, const QString& path);
     void decodeElsewhere(const QString& path, const QByteArray& bytes);
 

@@ -5,6 +5,7 @@
 #include "platform/sweep/Sweep.h"
 #include "platform/xmlguard/XmlGuard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -303,7 +304,30 @@ QStringList removeUnfinishedAdds(const TiXmlDocument* document)
     return removed;
 }
 
-bool removePicture(const TiXmlElement* element)
+namespace {
+
+// Deletes the file path of a user folder's maps folder, walked down from the user folder: how it
+// ended.
+pelko::sweep::Outcome removeFromMaps(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString maps = QDir::cleanPath(file.absolutePath());
+    const QFileInfo mapsInfo(maps);
+    if (mapsInfo.fileName() != QStringLiteral("maps")) {
+        pelko::sweep::Outcome refused;
+        refused.why = pelko::sweep::Why::Failed;
+        refused.error = EINVAL;
+        refused.where = QFile::encodeName(path).toStdString();
+        return refused;
+    }
+    const pelko::sweep::Root root(QFile::encodeName(mapsInfo.absolutePath()).toStdString());
+    return root.removeFile("maps/" + QFile::encodeName(file.fileName()).toStdString(),
+                           pelko::sweep::Take::OwnFile);
+}
+
+} // namespace
+
+bool removePicture(const TiXmlElement* element, QString* kept)
 {
     const QString image = attributeText(element, "image");
     if (image.isEmpty())
@@ -319,24 +343,30 @@ bool removePicture(const TiXmlElement* element)
         (in == folder || (!QFileInfo(in).canonicalFilePath().isEmpty() &&
                           QFileInfo(in).canonicalFilePath() == QFileInfo(folder).canonicalFilePath()));
     if (!inside || !picture.exists()) {
-        if (picture.exists() || picture.isSymLink())
+        if (picture.exists() || picture.isSymLink()) {
             qCWarning(lcTarvo).noquote()
                 << QStringLiteral("Map picture %1 lies outside %2: kept").arg(image, folder);
+            if (kept)
+                *kept = QCoreApplication::translate("CEMapWidget", "it lies outside %1")
+                            .arg(QDir::toNativeSeparators(folder));
+        }
         return false;
     }
-    return removeMapsFile(folder + QLatin1Char('/') + picture.fileName());
+    const pelko::sweep::Outcome out = removeFromMaps(folder + QLatin1Char('/') + picture.fileName());
+    if (out.why == pelko::sweep::Why::Removed)
+        return true;
+    if (out.why != pelko::sweep::Why::Absent) {
+        qCWarning(lcTarvo).noquote()
+            << QStringLiteral("Map picture kept: %1").arg(QString::fromStdString(out.text()));
+        if (kept)
+            *kept = QString::fromStdString(out.text());
+    }
+    return false;
 }
 
 bool removeMapsFile(const QString& path)
 {
-    const QFileInfo file(path);
-    const QString maps = QDir::cleanPath(file.absolutePath());
-    const QFileInfo mapsInfo(maps);
-    if (mapsInfo.fileName() != QStringLiteral("maps"))
-        return false;
-    const pelko::sweep::Root root(QFile::encodeName(mapsInfo.absolutePath()).toStdString());
-    const pelko::sweep::Outcome out = root.removeFile(
-        "maps/" + QFile::encodeName(file.fileName()).toStdString(), pelko::sweep::Take::OwnFile);
+    const pelko::sweep::Outcome out = removeFromMaps(path);
     if (out.why == pelko::sweep::Why::Removed)
         return true;
     if (out.why != pelko::sweep::Why::Absent)

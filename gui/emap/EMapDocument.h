@@ -50,9 +50,11 @@ QString pictureTarget(const QString& userFolder, const QString& name, const QStr
 
 // The maps folder that belongs to a loaded document (beside its file).
 QString documentMapsFolder(const TiXmlDocument* document);
-// Deletes the picture an "image" attribute names, only when it is a file inside the document's
-// maps folder; a path elsewhere (a restored backup, a hand edit) is left alone. True when deleted.
-bool removePicture(const TiXmlElement* element);
+// Deletes the picture an "image" attribute names (of a map that leaves the document), only when it
+// is a file inside the document's maps folder; a path elsewhere (a restored backup, a hand edit)
+// is left alone, and so is one a link or a mount at maps leads to. True when deleted; a picture
+// that is there and stays gives why in kept (where, and the reason), for the user to be told.
+bool removePicture(const TiXmlElement* element, QString* kept = nullptr);
 // Deletes the file path of a user folder's maps folder ("<user folder>/maps/<name>"), walked down
 // from the user folder: a link or a file system mounted at "maps" or at the name is neither
 // followed nor removed, and what stays is told in the error log. True when deleted.

@@ -9,10 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +28,24 @@ QString nameOf(const QString& path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+// The system's error as a reason; errno 0 (a step that does not say) as the plain fact.
+QString errorText(int error)
+{
+    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("it cannot be written");
+}
+
+Failure failureAt(const QString& path, int error)
+{
+    return Failure{path, errorText(error)};
+}
+
+// Where and why a removal was refused, as the backup names what it could not remove.
+Failure refusalOf(const pelko::sweep::Outcome& removed)
+{
+    return Failure{QFile::decodeName(QByteArray::fromStdString(removed.where)),
+                   QString::fromStdString(removed.reason())};
+}
+
 // Removes a temporary a copy left beside its target, walked down from the target's folder.
 void removeTemporary(const QString& temporary)
 {
@@ -34,26 +54,35 @@ void removeTemporary(const QString& temporary)
 }
 
 // Writes a consistent copy of the SQLite database source into the file temporary (which is
-// there already, empty), read-only on the source; whether the copy was written.
-bool vacuumInto(const QString& source, const QString& temporary)
+// there already, empty), read-only on the source; an empty text when the copy was written, else
+// why not as SQLite tells it.
+QString vacuumInto(const QString& source, const QString& temporary)
 {
     const QString connection = QStringLiteral("backup-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    bool done = false;
+    QString why;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(source);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery query(db);
-            done = query.prepare(QStringLiteral("VACUUM INTO ?"));
+            bool done = query.prepare(QStringLiteral("VACUUM INTO ?"));
             query.addBindValue(temporary);
             done = done && query.exec();
+            if (!done)
+                why = query.lastError().databaseText();
+            if (!done && why.isEmpty())
+                why = QStringLiteral("the copy of the database failed");
             query.finish();
             db.close();
+        } else {
+            why = db.lastError().databaseText();
+            if (why.isEmpty())
+                why = QStringLiteral("the database cannot be opened");
         }
     }
     QSqlDatabase::removeDatabase(connection);
-    return done;
+    return why;
 }
 
 bool copyDatabase(const QString& source, const QString& target)
@@ -62,7 +91,7 @@ bool copyDatabase(const QString& source, const QString& target)
     const QString temporary = pelko::makePrivateTemporary(pelko::backupfolder::temporaryTemplate(target));
     if (temporary.isEmpty())
         return false;
-    bool done = vacuumInto(source, temporary);
+    bool done = vacuumInto(source, temporary).isEmpty();
     if (done)
         done =
             std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0;
@@ -80,48 +109,51 @@ bool isTemporaryOf(const QString& prefix, const QString& name, const QSet<QStrin
     return !entry.isEmpty() && scope.contains(entry);
 }
 
-// The path of a removal's refusal, as the backup names what it could not remove.
-QString refusedPath(const pelko::sweep::Outcome& removed)
-{
-    return QFile::decodeName(QByteArray::fromStdString(removed.where));
-}
-
 // Removes the entry (a name of the backup folder, or "maps/<name>") walked down from the folder:
 // a link goes as a link; a link or a file system mounted on the way or at the name stays
-// (platform/sweep).
-bool removeEntry(const pelko::sweep::Root& root, const QString& entry, QString* failed)
+// (platform/sweep). False, with where and why, when it stays.
+bool removeEntry(const pelko::sweep::Root& root, const QString& entry, Failure* failed)
 {
     const pelko::sweep::Outcome removed =
         root.removeFile(QFile::encodeName(entry).toStdString(), pelko::sweep::Take::AnyEntry);
     // A folder of that name is nothing a backup wrote.
     if (removed.ok() || removed.why == pelko::sweep::Why::Folder)
         return true;
-    *failed = refusedPath(removed);
+    *failed = refusalOf(removed);
     return false;
 }
 
 // Removes the temporaries of entries in scope from the backup folder's folder prefix ("" or
 // "maps/"), listed as the folder is walked into from the backup folder.
 bool removeTemporaries(const pelko::sweep::Root& root, const QString& prefix, const QSet<QString>& scope,
-                       QString* failed)
+                       Failure* failed)
 {
     pelko::sweep::Outcome refused;
     const QString folder = prefix.endsWith(QLatin1Char('/')) ? prefix.chopped(1) : prefix;
     const int fd = root.openFolder(QFile::encodeName(folder).toStdString(), &refused);
     if (fd < 0) {
-        *failed = refusedPath(refused);
+        *failed = refusalOf(refused);
         return false;
     }
     QStringList names;
     DIR* listing = ::fdopendir(fd);
     if (!listing) {
+        const int error = errno;
         ::close(fd);
-        *failed = QFile::decodeName(QByteArray::fromStdString(root.path())) + QLatin1Char('/') + folder;
+        *failed = failureAt(
+            QFile::decodeName(QByteArray::fromStdString(root.path())) + QLatin1Char('/') + folder, error);
         return false;
     }
+    errno = 0;
     while (const dirent* entry = ::readdir(listing))
         names << QFile::decodeName(entry->d_name);
+    const int listed = errno;
     ::closedir(listing);
+    if (listed != 0) {
+        *failed = failureAt(
+            QFile::decodeName(QByteArray::fromStdString(root.path())) + QLatin1Char('/') + folder, listed);
+        return false;
+    }
     for (const QString& name : names) {
         if (isTemporaryOf(prefix, name, scope) && !removeEntry(root, prefix + name, failed))
             return false;
@@ -129,103 +161,167 @@ bool removeTemporaries(const pelko::sweep::Root& root, const QString& prefix, co
     return true;
 }
 
-// Flushes a folder's entries to the disk.
-bool syncFolder(const QString& folder)
+// Flushes a folder's entries to the disk: 0, or the system's error.
+int syncFolder(const QString& folder)
 {
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+        return errno != 0 ? errno : EIO;
+    const int synced = ::fsync(fd) == 0 ? 0 : errno;
+    const int closed = ::close(fd) == 0 ? 0 : errno;
+    return synced != 0 ? synced : closed;
 }
 
-// Flushes a file to the disk and gives its size and digest.
-bool flushAndMeasure(const QString& path, qint64* size, QByteArray* digest)
+// Flushes a file to the disk and gives its size and digest: 0, or the system's error.
+int flushAndMeasure(const QString& path, qint64* size, QByteArray* digest)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return errno != 0 ? errno : EIO;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 total = 0;
-    bool ok = ::fsync(fd) == 0;
+    int error = ::fsync(fd) == 0 ? 0 : errno;
     char chunk[65536];
-    while (ok) {
+    while (error == 0) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            ok = n == 0;
+        if (n < 0)
+            error = errno;
+        if (n <= 0)
             break;
-        }
         hash.addData(QByteArrayView(chunk, n));
         total += n;
     }
-    ok = ::close(fd) == 0 && ok;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
     *size = total;
     *digest = hash.result().toHex();
-    return ok;
+    return error;
 }
 
 // Copies source into a new temporary beside target (a name only a backup makes), flushed; the
-// temporary's path, or an empty text (nothing left) when the copy failed.
-QString stageCopy(const QString& source, const QString& target)
+// temporary's path, or an empty text (nothing left, why in failed) when the copy failed.
+QString stageCopy(const QString& source, const QString& target, Failure* failed)
 {
+    errno = 0;
     const QString temporary = pelko::makePrivateTemporary(pelko::backupfolder::temporaryTemplate(target));
-    if (temporary.isEmpty())
+    if (temporary.isEmpty()) {
+        *failed = failureAt(target, errno);
         return {};
-    bool done = false;
+    }
+    QString why;
     if (isSqliteFile(source)) {
-        done = vacuumInto(source, temporary);
+        why = vacuumInto(source, temporary);
     } else {
         // The copy lands on the temporary: a copy of its own beside it is renamed onto it.
-        done = pelko::copyPrivateFile(source, temporary, pelko::backupfolder::temporaryTemplate(target));
+        errno = 0;
+        if (!pelko::copyPrivateFile(source, temporary, pelko::backupfolder::temporaryTemplate(target)))
+            why = errorText(errno);
     }
-    if (!done) {
+    if (!why.isEmpty()) {
         removeTemporary(temporary);
+        *failed = Failure{target, why};
         return {};
     }
     return temporary;
 }
 
-// The regular files of folder matching the patterns (no links), in the listing's order.
-QFileInfoList filesMatching(const QString& folder, const QStringList& patterns)
+// The regular files of folder (no links) whose names kind accepts, as entries (prefix and name) and
+// paths, in the listing's order; false, with why, when the folder cannot be read to its end (a
+// missing folder, missingOk, holds none).
+bool filesOf(const QString& folder, const QString& prefix, bool (*kind)(const QString&), bool missingOk,
+             QList<QPair<QString, QString>>* files, Failure* failed)
 {
-    QFileInfoList files;
-    for (const QFileInfo& file :
-         QDir(folder).entryInfoList(patterns, QDir::Files | QDir::NoSymLinks, QDir::NoSort)) {
-        if (!file.isSymLink())
-            files << file;
+    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing) {
+        if ((errno == ENOENT || errno == ENOTDIR) && missingOk)
+            return true;
+        *failed = Failure{folder, QString::fromLocal8Bit(std::strerror(errno)), true};
+        return false;
     }
-    return files;
+    // A listing cut short would leave files out of the backup, which would still count as whole.
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        struct stat info = {};
+        if (!kind(name) || ::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode)) {
+            errno = 0;
+            continue;
+        }
+        *files << qMakePair(prefix + name, folder + QLatin1Char('/') + name);
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(listing);
+    if (error != 0) {
+        *failed = Failure{folder, QString::fromLocal8Bit(std::strerror(error)), true};
+        return false;
+    }
+    return true;
 }
 
+// How far a file's commit got.
+enum class Commit
+{
+    NotWritten,  // the file keeps its earlier content (or its absence)
+    Unconfirmed, // renamed onto its name, but the folder's flush failed: the disk did not confirm it
+    Written,     // in place and on the disk
+};
+
 // Writes text into folder/name under a temporary only a backup makes, flushed, and renames it onto
-// its name; the folder is flushed too.
-bool commitFile(const QString& folder, const QString& name, const QByteArray& text)
+// its name; the folder is flushed too. What failed, and why, in failed.
+Commit commitFile(const QString& folder, const QString& name, const QByteArray& text, Failure* failed)
 {
     const QString path = folder + QLatin1Char('/') + name;
+    errno = 0;
     const QString temporary = pelko::makePrivateTemporary(pelko::backupfolder::temporaryTemplate(path));
-    if (temporary.isEmpty())
-        return false;
-    QFile file(temporary);
-    bool done = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() &&
-                file.flush() && ::fsync(file.handle()) == 0;
-    file.close();
-    done = done && file.error() == QFileDevice::NoError &&
-           std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
-    if (!done) {
-        removeTemporary(temporary);
-        return false;
+    if (temporary.isEmpty()) {
+        *failed = failureAt(path, errno);
+        return Commit::NotWritten;
     }
-    return syncFolder(folder);
+    int error = 0;
+    const int fd =
+        ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        error = errno != 0 ? errno : EIO;
+    for (qint64 done = 0; fd >= 0 && error == 0 && done < text.size();) {
+        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = n < 0 ? errno : EIO;
+        else
+            done += n;
+    }
+    if (fd >= 0 && error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (fd >= 0 && ::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 &&
+        std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+        error = errno != 0 ? errno : EIO;
+    if (error != 0) {
+        removeTemporary(temporary);
+        *failed = failureAt(path, error);
+        return Commit::NotWritten;
+    }
+    // From here on the file is in place: whatever fails, nothing is undone.
+    if (const int synced = syncFolder(folder)) {
+        *failed = failureAt(folder, synced);
+        return Commit::Unconfirmed;
+    }
+    return Commit::Written;
 }
 
 // Writes the list into folder; the rename is the moment the list's backup, and its owner, are the
 // folder's.
-bool commitList(const QString& folder, const pelko::backupfolder::BackupList& list)
+Commit commitList(const QString& folder, const pelko::backupfolder::BackupList& list, Failure* failed)
 {
-    return commitFile(folder, pelko::backupfolder::listFileName(), pelko::backupfolder::listText(list));
+    return commitFile(folder, pelko::backupfolder::listFileName(), pelko::backupfolder::listText(list),
+                      failed);
 }
 
 } // namespace
@@ -243,26 +339,29 @@ pelko::backupfolder::BackupList backupList(const QString& folder)
     return list;
 }
 
-QString writeBackup(const QString& userName, const QString& userDir, const QString& target, const QString& id,
-                    bool* inPlace)
+Written writeBackup(const QString& userName, const QString& userDir, const QString& target, const QString& id)
 {
     namespace backupfolder = pelko::backupfolder;
-    if (inPlace)
-        *inPlace = false;
-    QList<QPair<QString, QString>> sources; // entry, the user's file
-    // A name the list could not hold (a line end in it) is no backup file.
-    for (const QFileInfo& file : filesMatching(userDir, dataPatterns())) {
-        if (backupfolder::isDataName(file.fileName()))
-            sources << qMakePair(file.fileName(), file.absoluteFilePath());
-    }
-    for (const QFileInfo& file : filesMatching(userDir + QStringLiteral("/maps"), picturePatterns())) {
-        if (backupfolder::isPictureName(file.fileName()))
-            sources << qMakePair(QStringLiteral("maps/") + file.fileName(), file.absoluteFilePath());
-    }
-    QSet<QString> written;
+    Written written;
+    // entry, the user's file. A name the list could not hold (a line end in it) is no backup file.
+    QList<QPair<QString, QString>> sources;
+    if (!filesOf(userDir, QString(), &backupfolder::isDataName, false, &sources, &written.failed) ||
+        !filesOf(userDir + QStringLiteral("/maps"), QStringLiteral("maps/"), &backupfolder::isPictureName,
+                 true, &sources, &written.failed))
+        return written;
+    QSet<QString> entries;
     for (const auto& source : sources)
-        written << source.first;
+        entries << source.first;
     const backupfolder::BackupList earlier = backupList(target);
+    {
+        // A marker that is anything but a small file of its own (a pipe would hold the backup) names
+        // nobody.
+        const QFileInfo markerInfo(target + QLatin1Char('/') + backupfolder::markerFileName());
+        QFile marker(markerInfo.filePath());
+        written.hadBackup = !earlier.owner.isEmpty() || !earlier.files.isEmpty() ||
+                            (markerInfo.isFile() && !markerInfo.isSymLink() && markerInfo.size() <= 4096 &&
+                             marker.open(QIODevice::ReadOnly) && !marker.read(4096).trimmed().isEmpty());
+    }
     // What a backup that stopped before its list was in place left goes; the temporaries the list
     // in place names are the earlier backup's files until the new one takes its place.
     QSet<QString> stillTheEarlierBackups;
@@ -270,17 +369,19 @@ QString writeBackup(const QString& userName, const QString& userDir, const QStri
         if (!file.temporary.isEmpty())
             stillTheEarlierBackups << file.entry;
     }
-    QString failed;
-    const QSet<QString> scope = earlier.allEntries() | written |
+    const QSet<QString> scope = earlier.allEntries() | entries |
                                 QSet<QString>{backupfolder::listFileName(), backupfolder::markerFileName()};
-    if (!removeBackupFiles(target, {}, scope - stillTheEarlierBackups, &failed))
-        return failed;
+    if (!removeBackupFiles(target, {}, scope - stillTheEarlierBackups, &written.failed))
+        return written;
     const QString mapsTarget = target + QStringLiteral("/maps");
     // The pictures' folder is the backup folder's own: a link or a file system mounted there (the
     // user's own pictures, say) takes no copy and has no mode changed.
     const pelko::sweep::Root root(QFile::encodeName(target).toStdString());
-    if (!root.makePrivateFolder("maps").ok())
-        return mapsTarget;
+    const pelko::sweep::Outcome maps = root.makePrivateFolder("maps");
+    if (!maps.ok()) {
+        written.failed = refusalOf(maps);
+        return written;
+    }
 
     // Every copy is whole and on the disk under its temporary before the list names it.
     // Whose backup this is goes into the list, committed with the files: a backup that never reaches
@@ -296,46 +397,59 @@ QString writeBackup(const QString& userName, const QString& userDir, const QStri
     };
     for (const auto& [entry, source] : sources) {
         const QString copy = target + QLatin1Char('/') + entry;
-        const QString temporary = stageCopy(source, copy);
+        const QString temporary = stageCopy(source, copy, &written.failed);
+        if (temporary.isEmpty()) {
+            dropTemporaries();
+            return written;
+        }
+        temporaries << temporary;
         backupfolder::ListedFile file;
         file.entry = entry;
-        if (!temporary.isEmpty())
-            temporaries << temporary;
-        if (temporary.isEmpty() || !flushAndMeasure(temporary, &file.size, &file.digest)) {
+        if (const int error = flushAndMeasure(temporary, &file.size, &file.digest)) {
+            written.failed = failureAt(copy, error);
             dropTemporaries();
-            return copy;
+            return written;
         }
         file.temporary = nameOf(temporary);
         next.files.insert(entry, file);
     }
-    if (!syncFolder(target) || !syncFolder(mapsTarget)) {
-        dropTemporaries();
-        return target;
+    for (const QString& folder : {target, mapsTarget}) {
+        if (const int error = syncFolder(folder)) {
+            written.failed = failureAt(folder, error);
+            dropTemporaries();
+            return written;
+        }
     }
     // The earlier backup's files the new one does not write go once it is in place (another user's
     // backup is so replaced whole).
-    for (const QString& entry : earlier.allEntries() - written)
+    for (const QString& entry : earlier.allEntries() - entries)
         next.files.insert(entry, backupfolder::ListedFile{entry, -1, {}, {}, true});
     // A name a copy cannot take (a folder holds it) fails the backup before it is in place: the
     // earlier one stays whole, and no temporary stays behind.
     for (const backupfolder::ListedFile& file : next.files) {
         const QFileInfo place(target + QLatin1Char('/') + file.entry);
         if (!file.retired && place.isDir() && !place.isSymLink()) {
+            written.failed = Failure{place.filePath(), QStringLiteral("a folder has its name")};
             dropTemporaries();
-            return place.filePath();
+            return written;
         }
     }
-    const QString list = target + QLatin1Char('/') + backupfolder::listFileName();
-    if (!commitList(target, next)) {
+    const Commit committed = commitList(target, next, &written.failed);
+    if (committed == Commit::NotWritten) {
         dropTemporaries();
-        return list;
+        return written;
     }
-    // From here on the folder holds the new backup whatever fails: what follows only tidies.
-    if (inPlace)
-        *inPlace = true;
+    // From here on the folder holds the new backup whatever fails, and nothing its list names is
+    // removed: what follows only tidies.
+    written.inPlace = true;
+    // A disk that did not confirm the commit is not asked to do more: the list names the copies
+    // where they lie, the earlier backup's files stay named as retired, and the next backup tidies.
+    if (committed == Commit::Unconfirmed)
+        return written;
+    written.confirmed = true;
+    Failure untidy;
     // The marker, for a reader of a list without owner, names the owner the list names.
-    const QString marker = target + QLatin1Char('/') + backupfolder::markerFileName();
-    const bool marked = commitFile(target, backupfolder::markerFileName(), userName.toUtf8() + '\n');
+    commitFile(target, backupfolder::markerFileName(), userName.toUtf8() + '\n', &untidy);
 
     // The new backup is the folder's: its copies take their names, the earlier one's files go.
     for (backupfolder::ListedFile& file : next.files) {
@@ -344,28 +458,42 @@ QString writeBackup(const QString& userName, const QString& userDir, const QStri
         const QString from = target + QLatin1Char('/') + file.temporaryPath();
         const QString to = target + QLatin1Char('/') + file.entry;
         if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-            if (failed.isEmpty())
-                failed = to;
+            if (untidy.isEmpty())
+                untidy = failureAt(to, errno);
             continue;
         }
         file.temporary.clear();
     }
-    if (!syncFolder(target) || !syncFolder(mapsTarget))
-        return failed.isEmpty() ? target : failed;
-    if (!failed.isEmpty())
-        return failed;
+    // Until the renames are on the disk the list names the temporaries: after a power cut the list
+    // then still finds each file, under the name it lay under at that moment.
+    for (const QString& folder : {target, mapsTarget}) {
+        if (const int error = syncFolder(folder)) {
+            written.failed = untidy.isEmpty() ? failureAt(folder, error) : untidy;
+            return written;
+        }
+    }
     QSet<QString> retired;
+    QSet<QString> stillUnderTemporaries; // a copy whose rename failed: the list names its temporary
     for (const backupfolder::ListedFile& file : next.files) {
         if (file.retired)
             retired << file.entry;
+        else if (!file.temporary.isEmpty())
+            stillUnderTemporaries << file.entry;
     }
-    if (!removeBackupFiles(target, retired, scope, &failed))
-        return failed;
-    for (const QString& entry : retired)
+    // A retired file that cannot go stays named in the list as retired, and goes with a later
+    // backup; the list names no temporary that is gone.
+    Failure removal;
+    QSet<QString> stayed;
+    if (!removeBackupFiles(target, retired, scope - stillUnderTemporaries, &removal, &stayed) &&
+        untidy.isEmpty())
+        untidy = removal;
+    for (const QString& entry : retired - stayed)
         next.files.remove(entry);
-    if (!commitList(target, next))
-        return list;
-    return marked ? QString() : marker;
+    Failure listed;
+    if (commitList(target, next, &listed) != Commit::Written && untidy.isEmpty())
+        untidy = listed;
+    written.failed = untidy;
+    return written;
 }
 
 QStringList dataPatterns()
@@ -379,27 +507,41 @@ QStringList picturePatterns()
 }
 
 bool removeBackupFiles(const QString& folder, const QSet<QString>& remove, const QSet<QString>& scope,
-                       QString* failed)
+                       Failure* failed, QSet<QString>* stayed)
 {
     // Every removal walks down from the backup folder: a link or a file system mounted on the way
     // (at "maps", say) is neither followed nor entered, and stops the backup.
     const pelko::sweep::Root root(QFile::encodeName(folder).toStdString());
     if (!root.usable()) {
-        *failed = refusedPath(root.refusal());
+        *failed = refusalOf(root.refusal());
+        if (stayed)
+            *stayed += remove;
         return false;
     }
+    bool removed = true;
+    const auto keep = [&](const Failure& why) {
+        if (removed)
+            *failed = why;
+        removed = false;
+    };
+    Failure why;
     const pelko::sweep::Entry maps = pelko::sweep::look(root.fd(), "maps");
-    if (maps.found && S_ISLNK(maps.mode) && !removeEntry(root, QStringLiteral("maps"), failed))
-        return false;
+    if (maps.found && S_ISLNK(maps.mode) && !removeEntry(root, QStringLiteral("maps"), &why))
+        keep(why);
     for (const QString& entry : remove) {
-        if (pelko::backupfolder::isBackupEntry(entry) && !removeEntry(root, entry, failed))
-            return false;
+        if (pelko::backupfolder::isBackupEntry(entry) && !removeEntry(root, entry, &why)) {
+            keep(why);
+            if (stayed)
+                *stayed << entry;
+        }
     }
-    if (!removeTemporaries(root, QString(), scope, failed))
-        return false;
+    if (!removeTemporaries(root, QString(), scope, &why))
+        keep(why);
     const pelko::sweep::Entry mapsNow = pelko::sweep::look(root.fd(), "maps");
-    return !mapsNow.found || (!S_ISDIR(mapsNow.mode) && !S_ISLNK(mapsNow.mode)) ||
-           removeTemporaries(root, QStringLiteral("maps/"), scope, failed);
+    if (mapsNow.found && (S_ISDIR(mapsNow.mode) || S_ISLNK(mapsNow.mode)) &&
+        !removeTemporaries(root, QStringLiteral("maps/"), scope, &why))
+        keep(why);
+    return removed;
 }
 
 bool isSqliteFile(const QString& path)

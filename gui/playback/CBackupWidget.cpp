@@ -474,7 +474,8 @@ bool CBackupWidget::reportRestore(QWidget* parent)
         const QString backup = QDir::toNativeSeparators(lines.value(0));
         const QString outcome = lines.value(2).trimmed();
         QStringList details;
-        for (int i = 3; i < lines.size() && details.size() < 10; ++i) {
+        // Every line: a long report scrolls in its box.
+        for (int i = 3; i < lines.size(); ++i) {
             if (!lines.at(i).trimmed().isEmpty())
                 details << lines.at(i).trimmed();
         }
@@ -624,29 +625,37 @@ void CBackupWidget::onDevicesExportClicked()
     if (!noteBackupUnderWay(target, userName, id))
         qCWarning(lcTarvo) << "the note of the backup under way could not be written:" << note;
     // The copies may be large, or go to a slow disk: they are made off the GUI thread.
-    auto failed = std::make_shared<QString>();
-    auto inPlace = std::make_shared<bool>(false);
-    m_work->start(
-        [failed, inPlace, userName, userDir, target, id] {
-            *failed = backupcopy::writeBackup(userName, userDir, target, id, inPlace.get());
-        },
-        [failed, inPlace, note, target] {
-            removeFromProgramFolder(note);
-            if (!failed->isEmpty() && *inPlace) {
-                // The new backup is whole and the folder's; only its tidying up stopped.
-                qCWarning(lcTarvo) << "the backup into" << target << "is in place, but" << *failed
-                                   << "could not be tidied up";
-                showMessage(tr("The backup is in place in %1, but %2 could not be tidied up")
-                                .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(*failed)));
-                return;
-            }
-            if (!failed->isEmpty()) {
-                showMessage(
-                    tr("Backup failed: %1 could not be written").arg(QDir::toNativeSeparators(*failed)));
-                return;
-            }
-            showMessage(tr("Backup data succeed"));
-        });
+    auto written = std::make_shared<backupcopy::Written>();
+    m_work->start([written, userName, userDir, target,
+                   id] { *written = backupcopy::writeBackup(userName, userDir, target, id); },
+                  [written, note, target] {
+                      removeFromProgramFolder(note);
+                      const QString text = backupOutcomeText(*written, target);
+                      if (!written->whole())
+                          qCWarning(lcTarvo).noquote() << text;
+                      showMessage(text);
+                  });
+}
+
+QString CBackupWidget::backupOutcomeText(const backupcopy::Written& written, const QString& folder)
+{
+    const QString where = QDir::toNativeSeparators(folder);
+    const QString failed = QDir::toNativeSeparators(written.failed.path);
+    if (written.whole())
+        return tr("Backup data succeed");
+    if (written.inPlace && !written.confirmed)
+        return tr("The backup is in place in %1, but the disk did not confirm it was written: %2")
+            .arg(where, written.failed.reason);
+    if (written.inPlace)
+        return tr("The backup is in place in %1, but %2 could not be tidied up: %3")
+            .arg(where, failed, written.failed.reason);
+    const QString what =
+        written.failed.reading
+            ? tr("Backup failed: %1 could not be read: %2.").arg(failed, written.failed.reason)
+            : tr("Backup failed: %1 could not be written: %2.").arg(failed, written.failed.reason);
+    return what + QLatin1Char(' ') +
+           (written.hadBackup ? tr("The folder holds the backup it held before, as it was.")
+                              : tr("No backup was written into the folder."));
 }
 
 void CBackupWidget::onDevicesImportClicked()

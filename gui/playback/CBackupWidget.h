@@ -11,6 +11,9 @@
 namespace pelko::backupfolder {
 class UsersFolderLock;
 }
+namespace backupcopy {
+struct Written;
+}
 class QLineEdit;
 class QToolButton;
 class BackgroundTask;
@@ -65,6 +68,10 @@ public:
     // user's name (the administrator: any name). Neither Backup nor the restore program copies it
     // as data.
     static QString markerFileName();
+    // What the page tells of a backup into folder that ended so: done; in place but not confirmed by
+    // the disk, or not tidied up (what and why); or not written (what and why), with the backup the
+    // folder holds then.
+    static QString backupOutcomeText(const backupcopy::Written& written, const QString& folder);
 
     QLineEdit* backupPathEdit() const { return m_backupPathEdit; }
     QLineEdit* recoveryPathEdit() const { return m_recoveryPathEdit; }

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 
@@ -145,6 +147,15 @@ void CMessageBox::place()
         layout->invalidate();
         layout->activate();
     }
+    // A text taller than the room the box has (a report of many lines) scrolls inside it: every
+    // line is there, and the buttons stay on the screen.
+    const int room = textRoom(area);
+    const int tall = layout->hasHeightForWidth() ? layout->totalHeightForWidth(m_boxFrame->width())
+                                                 : layout->totalSizeHint().height();
+    if (!m_textArea && tall > room)
+        scrollText();
+    if (m_textArea)
+        fitTextArea(room);
     // A wrapped text needs the height for the width it got, or its last lines are cut off.
     if (layout->hasHeightForWidth()) {
         const int needed = layout->totalHeightForWidth(m_boxFrame->width());
@@ -159,6 +170,53 @@ void CMessageBox::place()
     } else {
         setGeometry(area);
     }
+}
+
+int CMessageBox::textRoom(const QRect& area) const
+{
+    QScreen* screen = QGuiApplication::screenAt(area.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const int height = screen ? qMin(area.height(), screen->availableGeometry().height()) : area.height();
+    return qMax(height - 2 * kRoomMargin, 120);
+}
+
+void CMessageBox::scrollText()
+{
+    auto* grid = static_cast<QGridLayout*>(m_boxFrame->layout());
+    const int textWidth = m_textLabel->sizeHint().width();
+    grid->removeWidget(m_textLabel);
+    m_textArea = new QScrollArea(m_boxFrame);
+    m_textArea->setObjectName(QStringLiteral("msgbox_text_area"));
+    m_textArea->setFrameShape(QFrame::NoFrame);
+    m_textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_textArea->setWidgetResizable(true);
+    // The box paints its own light face; the text lies on it as before.
+    m_textArea->setAutoFillBackground(false);
+    m_textArea->viewport()->setAutoFillBackground(false);
+    m_textLabel->setAutoFillBackground(false);
+    m_textArea->setWidget(m_textLabel);
+    // As wide as the text was to be, beside the scroll bar.
+    m_textArea->setMinimumWidth(textWidth + m_textArea->verticalScrollBar()->sizeHint().width());
+    grid->addWidget(m_textArea, 0, 1);
+}
+
+void CMessageBox::fitTextArea(int room)
+{
+    // As high as the room leaves once the icon, the line and the buttons have theirs (buttons come
+    // after construction, so this is done at every placing).
+    QLayout* layout = m_boxFrame->layout();
+    const int least = 3 * m_textLabel->fontMetrics().height();
+    m_textArea->setFixedHeight(least);
+    layout->invalidate();
+    layout->activate();
+    const QSize others = layout->totalSizeHint() - QSize(0, least);
+    m_textArea->setFixedHeight(qMax(room - others.height(), least));
+    layout->invalidate();
+    layout->activate();
+    m_boxFrame->resize(qMax(m_boxFrame->width(), layout->totalSizeHint().width()),
+                       layout->totalSizeHint().height());
 }
 
 void CMessageBox::centreFrame()

@@ -15,6 +15,7 @@
 class QAbstractButton;
 class QFrame;
 class QLabel;
+class QScrollArea;
 
 class CMessageBox : public QDialog
 {
@@ -49,6 +50,8 @@ public:
     // What tests and the screens tool look at and press.
     QFrame* boxFrame() const { return m_boxFrame; }
     QLabel* textLabel() const { return m_textLabel; }
+    // The area the text scrolls in when it is taller than the room the box has; null otherwise.
+    QScrollArea* textArea() const { return m_textArea; }
     QList<QAbstractButton*> textButtons() const { return m_customButtons; }
 
     // Test hook: called in the GUI thread, once the box runs modally, with the box. The hook answers
@@ -75,12 +78,19 @@ private:
     void buildContent(const QString& title, const QString& text);
     void place();
     void centreFrame();
+    // The height a box may take in area: the area, or its screen where that is smaller, less a margin.
+    int textRoom(const QRect& area) const;
+    // Puts the text into a scroll area, and makes the box as high as room with it.
+    void scrollText();
+    void fitTextArea(int room);
     void takeCoveredPicture();
     void leaveOutsideDrawnWindows(QWidget* parent);
     void pressFocusedButton();
 
     QFrame* m_boxFrame = nullptr;
     QLabel* m_textLabel = nullptr;
+    QScrollArea* m_textArea = nullptr;
+    static constexpr int kRoomMargin = 20;
     QLabel* m_iconLabel = nullptr;
     QDialogButtonBox* m_buttonBox = nullptr;
     QList<QAbstractButton*> m_customButtons;

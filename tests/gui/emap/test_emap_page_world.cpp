@@ -7,6 +7,7 @@
 #include "gui/app/FuncWidgetManager.h"
 #include "gui/app/GlobalLogic.h"
 #include "gui/app/ModelManager.h"
+#include "gui/app/ProgramLog.h"
 #include "gui/app/StoreNotice.h"
 #include "gui/app/UserFolder.h"
 #include "gui/emap/CEMapView.h"
@@ -33,6 +34,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -44,6 +46,7 @@
 #include <QToolButton>
 #include <cstring>
 #include <memory>
+#include <sys/mount.h>
 #include <thread>
 #include <tinyxml.h>
 
@@ -732,6 +735,80 @@ private slots:
         page->mapTree()->clickIndex(maps()->item(1)->index());
         QCOMPARE(page->view()->currentScene()->m_id, QStringLiteral("2"));
         QCOMPARE(page->view()->center(), QPoint(2800, 2800));
+    }
+
+    // A map whose picture lies behind a link or a file system mounted at maps (a binding of the
+    // user's own pictures, a tmpfs) leaves the list when it is removed, and the picture stays: the
+    // user is told so, with where and why, in the window and in the client log.
+    void aMapWhosePictureIsKeptIsToldSo_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a binding at maps") << "bind"
+                                           << "a file system is mounted there";
+        QTest::newRow("a tmpfs at maps") << "tmpfs"
+                                         << "a file system is mounted there";
+        QTest::newRow("a link at maps") << "link"
+                                        << "a symbolic link, which is not followed";
+    }
+    void aMapWhosePictureIsKeptIsToldSo()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, why);
+        QStringList logged;
+        setProgramLogSink([&logged](const Pelko_LogInfo& row) {
+            logged << QString::fromLocal8Bit(row.Info);
+            return 1;
+        });
+        auto noSink = qScopeGuard([] { setProgramLogSink({}); });
+        Page p;
+        QTemporaryDir dir;
+        p.addMap(source(dir, QStringLiteral("plan.png")), QStringLiteral("Floor"));
+        QCOMPARE(maps()->rowCount(), 1);
+        const QString mapsFolder = emap::mapsFolder(loggedInUserFolder());
+        const QString picture = mapsFolder + QStringLiteral("/Floor.png");
+        // The user's own pictures take the place of maps.
+        QTemporaryDir own;
+        const QByteArray plan = fileBytes(writePicture(own.path() + QStringLiteral("/Floor.png"), 32, 32));
+        const QByteArray at = QFile::encodeName(mapsFolder);
+        bool mounted = false;
+        auto unmount = qScopeGuard([&] {
+            if (mounted)
+                ::umount2(at.constData(), MNT_DETACH);
+            QFile::remove(mapsFolder);
+        });
+        if (how == QLatin1String("link")) {
+            QVERIFY(QDir(mapsFolder).removeRecursively());
+            QVERIFY(QFile::link(own.path(), mapsFolder));
+        } else {
+            mounted = how == QLatin1String("bind")
+                          ? ::mount(QFile::encodeName(own.path()).constData(), at.constData(), nullptr,
+                                    MS_BIND, nullptr) == 0
+                          : ::mount("tmpfs", at.constData(), "tmpfs", 0, "size=1m") == 0;
+            QVERIFY2(mounted, std::strerror(errno));
+            if (how == QLatin1String("tmpfs"))
+                QVERIFY(QFile::copy(own.path() + QStringLiteral("/Floor.png"), picture));
+        }
+        pagetest::toasts().clear();
+        p.page->onViewItemLClicked(maps()->item(0)->index());
+        p.page->onRemove();
+        // The map is gone from the list and the file; the picture is where it was.
+        QCOMPARE(maps()->rowCount(), 0);
+        QCOMPARE(xpath(mapFile(), QStringLiteral("count(//Map)")), QStringLiteral("0"));
+        QCOMPARE(fileBytes(picture), plan);
+        const QString told =
+            QStringLiteral("The map Floor was removed from the list, but its picture %1 was kept: "
+                           "%2: %3.")
+                .arg(QDir::toNativeSeparators(picture), mapsFolder, why);
+        QVERIFY2(pagetest::waitUntil([&] { return pagetest::toasts().contains(told); }),
+                 qPrintable(pagetest::toasts().all().join(" | ")));
+        QCOMPARE(logged.filter(QStringLiteral("The map Floor")), QStringList{told});
+        unmount.dismiss();
+        if (mounted)
+            QCOMPARE(::umount2(at.constData(), MNT_DETACH), 0);
+        else
+            QVERIFY(QFile::remove(mapsFolder));
+        QCOMPARE(fileBytes(own.path() + QStringLiteral("/Floor.png")), plan);
     }
 
     void renamingTheDeviceRenamesItsRows()

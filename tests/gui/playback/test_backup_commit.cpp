@@ -1,7 +1,7 @@
 // A backup is committed whole: the program writing it is killed (SIGKILL, injected by strace at
-// each rename and at each flush to the disk of its way), and the restore program then brings back
-// what the backup folder holds. At every kill point that is the earlier backup whole or the new
-// one whole, never the files of one beside the files of the other.
+// each rename and at each flush to the disk of its way), or the disk fails one of its calls, and the
+// restore program then brings back what the backup folder holds. At every such point that is the
+// earlier backup whole or the new one whole, never the files of one beside the files of the other.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <ostream>
 
 namespace {
 
@@ -147,6 +148,51 @@ protected:
         return probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     }
 
+    // The backup of ann's folder under strace with the given options: the probe's exit code (0 whole;
+    // 1 not written, the folder holding the backup it held before; 3 and 4 in place), -1 when it
+    // did not end by itself.
+    int backupExit(const QStringList& strace, const QString& traceLog = "/dev/null")
+    {
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        probe.start("strace", QStringList{"-f", "-o", traceLog} + strace +
+                                  QStringList{PELKO_BACKUP_PROBE_PATH, "ann", user(), backup(),
+                                              QUuid::createUuid().toString()});
+        EXPECT_TRUE(probe.waitForFinished(60000));
+        m_said = probe.readAllStandardError();
+        return probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1;
+    }
+
+    // An earlier backup of ann's (seven files) in the backup folder, kept whole in pristine, and ann's
+    // files changed since (every file changed, one gone, one more picture): what the earlier and the
+    // new backup restore.
+    void prepareEarlierAndNext(State* earlier, State* next, const QString& pristine)
+    {
+        for (const char* name : {"alarmSetting.db", "devices.db", "storage.db", "tour.db", "view.db"})
+            setDatabase(user() + "/" + name, "old");
+        write(user() + "/config.ini", "old");
+        write(user() + "/maps/a.png", "old");
+        ASSERT_TRUE(runBackup());
+        *earlier = stateOf(user());
+        ASSERT_EQ(restore(), *earlier);
+        ASSERT_TRUE(copyTree(backup(), pristine));
+
+        for (const char* name : {"alarmSetting.db", "devices.db", "storage.db", "tour.db"})
+            setDatabase(user() + "/" + name, "new");
+        ASSERT_TRUE(QFile::remove(user() + "/view.db"));
+        write(user() + "/config.ini", "new");
+        write(user() + "/maps/a.png", "new");
+        write(user() + "/maps/b.png", "new");
+        *next = stateOf(user());
+    }
+
+    // The backup folder as pristine holds it.
+    void resetBackup(const QString& pristine)
+    {
+        ASSERT_TRUE(QDir(backup()).removeRecursively());
+        ASSERT_TRUE(copyTree(pristine, backup()));
+    }
+
     // The restore program run on the backup folder into folder: its exit code, the report's
     // outcome line and the rest of the report.
     int restoreInto(const QString& folder, QByteArray* report)
@@ -189,36 +235,22 @@ protected:
     }
 
     QTemporaryDir m_root;
+    QByteArray m_said; // what the last backup said on its standard error
 };
 
 TEST_F(BackupCommitTest, ABackupKilledAtAnyStepLeavesTheEarlierOrTheNewBackupWhole)
 {
-    // The earlier backup: seven files of the user's.
-    for (const char* name : {"alarmSetting.db", "devices.db", "storage.db", "tour.db", "view.db"})
-        setDatabase(user() + "/" + name, "old");
-    write(user() + "/config.ini", "old");
-    write(user() + "/maps/a.png", "old");
-    ASSERT_TRUE(runBackup());
-    const State earlier = stateOf(user());
-    ASSERT_EQ(restore(), earlier);
     const QString pristine = m_root.path() + "/pristine";
-    ASSERT_TRUE(copyTree(backup(), pristine));
-
-    // The new one: every file changed, one gone, one more picture.
-    for (const char* name : {"alarmSetting.db", "devices.db", "storage.db", "tour.db"})
-        setDatabase(user() + "/" + name, "new");
-    ASSERT_TRUE(QFile::remove(user() + "/view.db"));
-    write(user() + "/config.ini", "new");
-    write(user() + "/maps/a.png", "new");
-    write(user() + "/maps/b.png", "new");
-    const State next = stateOf(user());
+    State earlier;
+    State next;
+    prepareEarlierAndNext(&earlier, &next, pristine);
+    ASSERT_FALSE(HasFatalFailure());
 
     for (const QString syscall : {"rename", "fsync"}) {
         int kills = 0;
         for (int when = 1; when < 100; ++when) {
             SCOPED_TRACE((syscall + " " + QString::number(when)).toStdString());
-            ASSERT_TRUE(QDir(backup()).removeRecursively());
-            ASSERT_TRUE(copyTree(pristine, backup()));
+            resetBackup(pristine);
             if (runBackup(syscall, when))
                 break;
             ++kills;
@@ -230,6 +262,96 @@ TEST_F(BackupCommitTest, ABackupKilledAtAnyStepLeavesTheEarlierOrTheNewBackupWho
         EXPECT_EQ(restore(), next) << syscall.toStdString();
     }
 }
+
+// A disk that fails (no space left, an input/output error) at any call of a backup that opens,
+// writes, flushes, names, removes or closes a file: the folder then holds one whole backup, the
+// earlier one or the new one, and what the backup says tells which. A flush that failed after the
+// list's rename (the disk full, a drive pulled) removed the very copies the list names: neither
+// backup was left. One case per kind of call, each with the endings its failures must reach: not
+// written (1), in place but not confirmed (3), in place but not tidied up (4).
+struct FailingCall
+{
+    const char* call;
+    QList<int> endings;
+};
+
+void PrintTo(const FailingCall& failing, std::ostream* out)
+{
+    *out << failing.call;
+}
+
+class BackupFailingDiskTest : public BackupCommitTest, public ::testing::WithParamInterface<FailingCall>
+{
+};
+
+TEST_P(BackupFailingDiskTest, LeavesOneWholeBackupAndSaysWhich)
+{
+    const QString call = QString::fromLatin1(GetParam().call);
+    const QString pristine = m_root.path() + "/pristine";
+    State earlier;
+    State next;
+    prepareEarlierAndNext(&earlier, &next, pristine);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Which calls are the backup's: those of one that ran to its end, after those the probe makes
+    // before it starts (loading its libraries, the application object), which a probe given no
+    // backup to write makes too.
+    const auto callsMade = [&](const QStringList& arguments, int expectedExit) {
+        const QString log = m_root.path() + "/calls.txt";
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::ForwardedChannels);
+        probe.start("strace",
+                    QStringList{"-f", "-o", log, "-e", "trace=" + call, PELKO_BACKUP_PROBE_PATH} + arguments);
+        EXPECT_TRUE(probe.waitForFinished(60000));
+        EXPECT_EQ(probe.exitCode(), expectedExit);
+        QFile trace(log);
+        EXPECT_TRUE(trace.open(QIODevice::ReadOnly));
+        int made = 0;
+        for (const QByteArray& line : trace.readAll().split('\n'))
+            made += line.contains(" " + call.toLatin1() + "(") ? 1 : 0;
+        return made;
+    };
+    resetBackup(pristine);
+    const int made = callsMade({"ann", user(), backup(), QUuid::createUuid().toString()}, 0);
+    const int startUp = callsMade({}, 2);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GT(made, startUp);
+    QMap<int, int> endings; // exit code: how many runs ended so
+    for (const char* error : {"ENOSPC", "EIO"}) {
+        for (int when = startUp + 1; when <= made; ++when) {
+            const QString inject =
+                QStringLiteral("inject=%1:error=%2:when=%3").arg(call).arg(error).arg(when);
+            SCOPED_TRACE(inject.toStdString());
+            resetBackup(pristine);
+            const int exit = backupExit({"-e", "trace=" + call, "-e", inject});
+            ++endings[exit];
+            const State found = restore();
+            // 1: not written, the earlier backup as it was; 0, 3, 4: the new one, in place.
+            if (exit == 1)
+                EXPECT_EQ(found, earlier) << text(found) << m_said.toStdString();
+            else if (exit == 0 || exit == 3 || exit == 4)
+                EXPECT_EQ(found, next) << text(found) << m_said.toStdString();
+            else
+                ADD_FAILURE() << "the backup ended with " << exit << ": " << m_said.toStdString();
+        }
+    }
+    // The failures reached every part of the way this call takes part in.
+    QStringList seen;
+    for (auto it = endings.begin(); it != endings.end(); ++it)
+        seen << QStringLiteral("%1 runs ended with %2").arg(it.value()).arg(it.key());
+    for (const int ending : GetParam().endings)
+        EXPECT_GT(endings.value(ending), 0) << ending << ": " << seen.join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCall, BackupFailingDiskTest,
+                         ::testing::Values(FailingCall{"openat", {1, 3, 4}}, FailingCall{"write", {1, 4}},
+                                           FailingCall{"pwrite64", {1}}, FailingCall{"fsync", {1, 3, 4}},
+                                           FailingCall{"fdatasync", {1}}, FailingCall{"rename", {1, 4}},
+                                           FailingCall{"renameat2", {4}}, FailingCall{"unlinkat", {4}},
+                                           FailingCall{"mkdirat", {1}}, FailingCall{"close", {1, 3, 4}}),
+                         [](const ::testing::TestParamInfo<FailingCall>& info) {
+                             return std::string(info.param.call);
+                         });
 
 // ann's backup, then the administrator's into the same folder, stopped before its list is in place
 // (killed at the list's rename, or failing there for a full disk): the folder still names ann as

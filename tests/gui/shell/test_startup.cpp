@@ -806,14 +806,14 @@ private slots:
         settings.close();
         QVERIFY(
             backupcopy::writeBackup(QStringLiteral("admin"), user, folder.path(), QStringLiteral("earlier"))
-                .isEmpty());
+                .whole());
         for (const bool inPlace : {false, true}) {
             QVERIFY(CBackupWidget::noteBackupUnderWay(folder.path(), QStringLiteral("admin"),
                                                       QStringLiteral("next")));
             if (inPlace)
                 QVERIFY(backupcopy::writeBackup(QStringLiteral("admin"), user, folder.path(),
                                                 QStringLiteral("next"))
-                            .isEmpty());
+                            .whole());
             const QStringList told = boxesAtStart();
             QVERIFY2(told.size() == 1, qPrintable(told.join('|')));
             QVERIFY2(told.first().contains(folder.path().toHtmlEscaped()), qPrintable(told.first()));
@@ -976,6 +976,40 @@ private slots:
             logged = logged || QString::fromLocal8Bit(row.Info).contains(
                                    QFileInfo(old).fileName() + QStringLiteral(" could not be removed"));
         QVERIFY(logged);
+        QVERIFY(boxesAtStart().isEmpty());
+    }
+
+    // A restore refused for many files (a backup of thirty pictures that are links) is told with
+    // every refused file, none cut off, in its box and in the client log; the user's data are as
+    // they were.
+    void aLongRestoreReportIsToldWhole()
+    {
+        QTemporaryDir backup;
+        QTemporaryDir elsewhere;
+        QVERIFY(backup.isValid() && elsewhere.isValid());
+        const QString user = adminFolder();
+        prepareRestore(backup.path(), user);
+        QVERIFY(QDir().mkpath(backup.path() + QStringLiteral("/maps")));
+        QStringList refused;
+        for (int i = 1; i <= 30; ++i) {
+            const QString name = QStringLiteral("maps/floor-%1.png").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY(QFile::link(elsewhere.path() + QStringLiteral("/plan.png"),
+                                backup.path() + QLatin1Char('/') + name));
+            refused << name;
+        }
+        QCOMPARE(restoreWithMovako(backup.path(), user), 1);
+        QList<Pelko_LogInfo> rows;
+        const QStringList told = boxesAtStart({}, 60000, nullptr, &rows);
+        QCOMPARE(settingsOf(user), QByteArray("[Old]\n"));
+        QVERIFY2(told.size() == 1, qPrintable(told.join('|')));
+        QStringList logged;
+        for (const Pelko_LogInfo& row : rows)
+            logged << QString::fromLocal8Bit(row.Info);
+        for (const QString& name : refused) {
+            QVERIFY2(told.first().contains(name + QStringLiteral(": ")),
+                     qPrintable(name + " in " + told.first()));
+            QVERIFY2(!logged.filter(name + QStringLiteral(": ")).isEmpty(), qPrintable(name));
+        }
         QVERIFY(boxesAtStart().isEmpty());
     }
 

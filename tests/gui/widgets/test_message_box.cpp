@@ -9,6 +9,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 
@@ -236,6 +238,58 @@ private slots:
         CMessageBox::warning(m_parent, "Prompt", text, "OK");
         QCOMPARE(seen.wordWrap, wraps);
         QVERIFY(seen.textFits); // no line cut off
+    }
+
+    // A text taller than the room the box has (a report of many lines) scrolls inside the box: the
+    // box and its buttons stay inside the backdrop, and every line can be scrolled into view. A text
+    // that fits does not scroll.
+    void aTextTallerThanItsRoomScrolls_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("three lines") << 3 << false;
+        QTest::newRow("eighty lines") << 80 << true;
+    }
+    void aTextTallerThanItsRoomScrolls()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, scrolls);
+        QStringList text;
+        for (int i = 1; i <= lines; ++i)
+            text << QStringLiteral("%1: not the file this backup wrote").arg(i);
+        QRect backdrop;
+        QRect frame;
+        QRect button;
+        QRect textArea;
+        bool scrolled = false;
+        bool lastLineShown = false;
+        bool whole = false;
+        CMessageBox::setAnswerHook([&](CMessageBox* box) {
+            CMessageBox::setAnswerHook(nullptr);
+            backdrop = box->geometry();
+            frame = box->boxFrame()->geometry();
+            QAbstractButton* ok = box->textButtons().at(0);
+            button = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            QLabel* label = box->textLabel();
+            whole = label->height() >= label->heightForWidth(label->width());
+            if (QScrollArea* area = box->textArea()) {
+                textArea = QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+                scrolled = area->verticalScrollBar()->maximum() > 0;
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                const QPoint end = label->mapTo(area->viewport(), QPoint(0, label->height()));
+                lastLineShown = end.y() <= area->viewport()->height();
+            }
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        CMessageBox::warning(m_parent, "Prompt", "<p>" + text.join("<br>") + "</p>", "OK");
+        QVERIFY2(backdrop.contains(frame),
+                 qPrintable(QStringLiteral("%1 %2").arg(frame.height()).arg(backdrop.height())));
+        QVERIFY(frame.contains(button));
+        // The text scrolls above the buttons, never over them.
+        QVERIFY(!textArea.intersects(button));
+        QVERIFY(whole);
+        QCOMPARE(scrolled, scrolls);
+        QCOMPARE(lastLineShown, scrolls);
     }
 
     void namesInRichTextShowAsTyped()

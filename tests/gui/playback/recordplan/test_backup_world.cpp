@@ -11,6 +11,7 @@
 #include "tests/core/media/AviProbe.h"
 #include "tests/support/FolderState.h"
 #include "tests/support/PageTest.h"
+#include "tests/support/StraceInject.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -533,6 +534,12 @@ private slots:
             };
             QVERIFY2(pagetest::waitUntil(toldFailed), qPrintable(pagetest::toasts().all().join(" | ")));
             QVERIFY2(!pagetest::toasts().contains("Backup data succeed"), how);
+            // Why, and which backup the folder holds.
+            QCOMPARE(
+                pagetest::toasts().last(),
+                QStringLiteral("Backup failed: %1 could not be written: a file system is mounted there. The "
+                               "folder holds the backup it held before, as it was.")
+                    .arg(QDir::toNativeSeparators(target + "/maps")));
             QCOMPARE(read(target + "/maps/floor.png"), QByteArray("the user's own floor plan"));
             struct stat info = {};
             QCOMPARE(::stat(maps.constData(), &info), 0);
@@ -541,6 +548,29 @@ private slots:
             QCOMPARE(::umount2(maps.constData(), MNT_DETACH), 0);
             QCOMPARE(read(pictures + "/floor.png"), QByteArray("the user's own floor plan"));
         }
+    }
+
+    // A system that does not tell which file system a name lies on (no mount id) lets the backup
+    // remove nothing, so it writes nothing: the page says why, and the folder stays as it was.
+    void aBackupWithoutMountIdsSaysWhy()
+    {
+        QTemporaryDir dir;
+        fillUserFolder(dir.path() + "/outside.txt");
+        const QString target = dir.path() + "/backup";
+        QVERIFY(QDir().mkpath(target));
+        CBackupWidget page;
+        showPage(&page);
+        pagetest::toasts().clear();
+        {
+            qputenv("PELKO_SWEEP_MOUNT_ID", "none");
+            const auto mountIds = qScopeGuard([] { qunsetenv("PELKO_SWEEP_MOUNT_ID"); });
+            chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+        }
+        QCOMPARE(pagetest::toasts().last(),
+                 QStringLiteral("Backup failed: %1 could not be written: the system does not tell which file "
+                                "system it lies on. No backup was written into the folder.")
+                     .arg(QDir::toNativeSeparators(target)));
+        QVERIFY(QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     }
 
     // A backup the restore program refuses one file of (here a link in place of a file the backup
@@ -683,7 +713,9 @@ private slots:
 
     // A backup whose list is in place, but whose tidying up then fails (a file of the earlier
     // backup that is to go has a file system mounted on it), says what is true: the new backup is in
-    // place, and what stays; never that the backup failed.
+    // place, what stays and why; never that the backup failed. Its list names only what is there
+    // (the file that stays as retired, no temporary of a copy that took its name), at the next
+    // backup too; the first backup once the mount has gone removes the file and is done.
     void aBackupInPlaceWhoseTidyingUpFailsSaysSo()
     {
         QTemporaryDir dir;
@@ -703,18 +735,109 @@ private slots:
         QVERIFY2(::mount(QFile::encodeName(outside).constData(), at.constData(), nullptr, MS_BIND, nullptr) ==
                      0,
                  std::strerror(errno));
-        pagetest::toasts().clear();
-        chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
-        const QString told = pagetest::toasts().last();
-        ::umount2(at.constData(), MNT_DETACH);
-        QCOMPARE(told,
-                 QStringLiteral("The backup is in place in %1, but %2 could not be tidied up")
-                     .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(target + "/extra.xml")));
-        QVERIFY(!pagetest::toasts().all().join('|').contains(QStringLiteral("Backup failed")));
+        auto unmount = qScopeGuard([&] { ::umount2(at.constData(), MNT_DETACH); });
+        // What the list names that is not there.
+        const auto listedButGone = [&] {
+            QStringList gone;
+            for (const pelko::backupfolder::ListedFile& file : backupcopy::backupList(target).files) {
+                const QString path =
+                    target + "/" + (file.temporary.isEmpty() ? file.entry : file.temporaryPath());
+                if (!QFileInfo::exists(path))
+                    gone << path;
+            }
+            return gone;
+        };
+        for (const char* which : {"the backup", "the next backup"}) {
+            pagetest::toasts().clear();
+            chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+            QCOMPARE(
+                pagetest::toasts().last(),
+                QStringLiteral("The backup is in place in %1, but %2 could not be tidied up: a file "
+                               "system is mounted there")
+                    .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(target + "/extra.xml")));
+            QVERIFY2(!pagetest::toasts().all().join('|').contains(QStringLiteral("Backup failed")), which);
+            QVERIFY2(listedButGone().isEmpty(), qPrintable(which + (": " + listedButGone().join(' '))));
+            QVERIFY2(backupcopy::backupList(target).files.value(QStringLiteral("extra.xml")).retired, which);
+        }
+        unmount.dismiss();
+        QCOMPARE(::umount2(at.constData(), MNT_DETACH), 0);
         QCOMPARE(read(outside), QByteArray("secret"));
         // The new backup is the folder's: the restore takes it, without the retired file.
         QCOMPARE(read(target + "/map.xml"), QByteArray("<map version='2'/>"));
         QVERIFY(!backupcopy::backupList(target).entries().contains(QStringLiteral("extra.xml")));
+
+        pagetest::toasts().clear();
+        chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+        QVERIFY(onlySucceeded());
+        QVERIFY(!QFileInfo::exists(target + "/extra.xml"));
+        QVERIFY(!backupcopy::backupList(target).allEntries().contains(QStringLiteral("extra.xml")));
+        QVERIFY(listedButGone().isEmpty());
+    }
+
+    // A disk that fails at the commit: the flush of the folder right after the list's rename (a full
+    // or failing disk, a drive pulled) leaves the new backup in place, and nothing the list names is
+    // removed; the page says that the backup is in place but the disk did not confirm it. The flush
+    // before the list's rename that fails leaves the earlier backup as it was, and the page says so.
+    // Either way the folder holds one whole backup, which the restore program takes.
+    void aDiskThatFailsAtTheCommitIsToldAsItIs_data()
+    {
+        QTest::addColumn<QString>("inject"); // into the flushes of the backup folder
+        QTest::addColumn<bool>("inPlace");
+        QTest::addColumn<QString>("told");
+        const QString unconfirmed =
+            QStringLiteral("The backup is in place in %1, but the disk did not confirm it was written: %2");
+        const QString notWritten = QStringLiteral("Backup failed: %1 could not be written: %2. The folder "
+                                                  "holds the backup it held before, as it was.");
+        const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        const QString failing = QString::fromLocal8Bit(std::strerror(EIO));
+        QTest::newRow("no space after the list's rename")
+            << "error=ENOSPC:when=2" << true << unconfirmed.arg("%1", full);
+        QTest::newRow("an input/output error after the list's rename")
+            << "error=EIO:when=2" << true << unconfirmed.arg("%1", failing);
+        QTest::newRow("no space before the list's rename")
+            << "error=ENOSPC:when=1" << false << notWritten.arg("%1", full);
+    }
+    void aDiskThatFailsAtTheCommitIsToldAsItIs()
+    {
+        QFETCH(QString, inject);
+        QFETCH(bool, inPlace);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        fillUserFolder(dir.path() + "/outside.txt");
+        const QString user = loggedInUserFolder();
+        write(user + "/extra.xml", "<extra/>");
+        write(user + "/map.xml", "<map version='1'/>");
+        const QString target = dir.path() + "/backup";
+        QVERIFY(QDir().mkpath(target));
+        CBackupWidget page;
+        showPage(&page);
+        chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+        QVERIFY(onlySucceeded());
+        QVERIFY(QFile::remove(user + "/extra.xml"));
+        write(user + "/map.xml", "<map version='2'/>");
+        pagetest::toasts().clear();
+        {
+            StraceInject failing(target.toStdString(), "fsync", inject.toStdString());
+            QVERIFY(failing.ready());
+            chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
+        }
+        QCOMPARE(pagetest::toasts().last(), told.arg(QDir::toNativeSeparators(target)));
+
+        // What the restore program takes from the folder: the one whole backup the page named.
+        const QString restored = dir.path() + "/restored/admin";
+        QVERIFY(QDir().mkpath(restored));
+        QProcess movako;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PELKO_APP_DIR", dir.path());
+        environment.remove("MOVAKO_PROGRAM_PID");
+        movako.setProcessEnvironment(environment);
+        movako.start(QStringLiteral(PELKO_MOVAKO_PATH), {target, restored});
+        QVERIFY(movako.waitForFinished(60000));
+        QCOMPARE(movako.exitCode(), 0);
+        QCOMPARE(read(restored + "/map.xml"),
+                 inPlace ? QByteArray("<map version='2'/>") : QByteArray("<map version='1'/>"));
+        QCOMPARE(QFileInfo::exists(restored + "/extra.xml"), !inPlace);
+        QCOMPARE(integrity(restored + "/devices.db"), integrity(user + "/devices.db"));
     }
 };
 
