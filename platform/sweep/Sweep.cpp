@@ -293,6 +293,8 @@ bool namesIn(int fd, std::vector<std::string>* names)
             names->push_back(entry->d_name);
     }
     const bool read = errno == 0;
+    // The listing shares its place with fd: it is left at the start for whoever lists fd next.
+    ::rewinddir(dir);
     ::closedir(dir);
     return read;
 }
