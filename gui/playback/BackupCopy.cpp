@@ -5,6 +5,7 @@
 #include "platform/privatefiles/PrivateFiles.h"
 #include "platform/sweep/Sweep.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,10 +81,27 @@ bool isTemporaryOf(const QString& prefix, const QString& name, const QSet<QStrin
     return !entry.isEmpty() && scope.contains(entry);
 }
 
-// The path of a removal's refusal, as the backup names what it could not remove.
+// The path of a removal's refusal and why the system refused it, as the backup names what it could
+// not remove: "<path> (<why>)".
 QString refusedPath(const pelko::sweep::Outcome& removed)
 {
-    return QFile::decodeName(QByteArray::fromStdString(removed.where));
+    return QFile::decodeName(QByteArray::fromStdString(removed.where)) + QStringLiteral(" (") +
+           QString::fromStdString(removed.reason()) + QLatin1Char(')');
+}
+
+// Settles the names that removals of an earlier backup into folder (killed on their way) set aside
+// and left there and in its "maps" (platform/sweep); what stays is logged with why.
+void settleSetAside(const QString& folder)
+{
+    const pelko::sweep::Root root(QFile::encodeName(folder).toStdString());
+    for (const char* relative : {"", "maps"}) {
+        for (const pelko::sweep::Settled& one : root.settleAsides(relative)) {
+            if (one.how == pelko::sweep::Settled::How::Stays)
+                qWarning().noquote() << "a name a removal set aside in the backup folder stays:"
+                                     << QFile::decodeName(QByteArray::fromStdString(one.where))
+                                     << QString::fromStdString(one.why);
+        }
+    }
 }
 
 // Removes the entry (a name of the backup folder, or "maps/<name>") walked down from the folder:
@@ -270,6 +288,9 @@ QString writeBackup(const QString& userName, const QString& userDir, const QStri
         if (!file.temporary.isEmpty())
             stillTheEarlierBackups << file.entry;
     }
+    // What a removal of an earlier backup set aside and left when it was killed goes first (or gets
+    // its name back).
+    settleSetAside(target);
     QString failed;
     const QSet<QString> scope = earlier.allEntries() | written |
                                 QSet<QString>{backupfolder::listFileName(), backupfolder::markerFileName()};

@@ -28,8 +28,8 @@ QStringList picturePatterns();
 // "maps/<name>"), and the temporaries a copy of an entry named in scope left behind (under the name
 // only a backup's copy makes, platform/backupfolder's); a "maps" that is a link, not a
 // folder, goes too (its target stays untouched). Nothing else is touched: a folder keeps every
-// file the program did not write there. False, with the first entry that could not be removed in
-// failed, when one stayed.
+// file the program did not write there. False, with the first entry that could not be removed and
+// why in failed ("<path> (<why>)"), when one stayed.
 bool removeBackupFiles(const QString& folder, const QSet<QString>& remove, const QSet<QString>& scope,
                        QString* failed);
 

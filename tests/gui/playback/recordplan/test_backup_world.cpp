@@ -707,9 +707,11 @@ private slots:
         chooseAndPress(page.backupPathEdit(), target, QStringLiteral("Backup"));
         const QString told = pagetest::toasts().last();
         ::umount2(at.constData(), MNT_DETACH);
-        QCOMPARE(told,
-                 QStringLiteral("The backup is in place in %1, but %2 could not be tidied up")
-                     .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(target + "/extra.xml")));
+        QCOMPARE(
+            told,
+            QStringLiteral("The backup is in place in %1, but %2 (a file system is mounted there) could not "
+                           "be tidied up")
+                .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(target + "/extra.xml")));
         QVERIFY(!pagetest::toasts().all().join('|').contains(QStringLiteral("Backup failed")));
         QCOMPARE(read(outside), QByteArray("secret"));
         // The new backup is the folder's: the restore takes it, without the retired file.
