@@ -24,9 +24,11 @@
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -135,24 +137,49 @@ private:
         }
         return false;
     }
+    // Whether a file system is mounted at the mount point (its device differs from its folder's,
+    // or the system says it is a mount's root).
+    bool mountedNow() const
+    {
+        struct statx at
+        {
+        };
+        struct statx parent
+        {
+        };
+        const QByteArray point = QFile::encodeName(m_mountPoint);
+        const QByteArray folder = QFile::encodeName(m_mountPoint + QStringLiteral("/.."));
+        if (::statx(AT_FDCWD, point.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_MNT_ID,
+                    &at) != 0 ||
+            ::statx(AT_FDCWD, folder.constData(), 0, STATX_BASIC_STATS | STATX_MNT_ID, &parent) != 0)
+            return false;
+        if ((at.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
+            return (at.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+        return at.stx_dev_major != parent.stx_dev_major || at.stx_dev_minor != parent.stx_dev_minor ||
+               ((at.stx_mask & STATX_MNT_ID) != 0 && at.stx_mnt_id != parent.stx_mnt_id);
+    }
     bool mount()
     {
         const QByteArray at = QFile::encodeName(m_mountPoint);
+        bool done = false;
         switch (m_kind) {
         case Kind::Ext4:
-            m_mounted =
-                ::mount(QFile::encodeName(m_loop).constData(), at.constData(), "ext4", 0, nullptr) == 0;
-            if (!m_mounted)
+            done = ::mount(QFile::encodeName(m_loop).constData(), at.constData(), "ext4", 0, nullptr) == 0;
+            if (!done)
                 m_failure = QStringLiteral("mount ext4: ") + QString::fromLocal8Bit(std::strerror(errno));
             break;
         case Kind::Ntfs:
-            m_mounted = run(QStringLiteral("ntfs-3g"), {m_loop, m_mountPoint});
+            done = run(QStringLiteral("ntfs-3g"), {m_loop, m_mountPoint});
             break;
         case Kind::Exfat:
-            m_mounted = run(QStringLiteral("mount.exfat-fuse"), {m_loop, m_mountPoint});
+            done = run(QStringLiteral("mount.exfat-fuse"), {m_loop, m_mountPoint});
             break;
         }
-        return m_mounted;
+        // Whatever came to be mounted is unmounted at the end, also after a mount told as failed.
+        m_mounted = mountedNow();
+        if (done && !m_mounted)
+            m_failure = QStringLiteral("nothing mounted at ") + m_mountPoint;
+        return done && m_mounted;
     }
     bool unmount()
     {
@@ -161,11 +188,15 @@ private:
         const QByteArray at = QFile::encodeName(m_mountPoint);
         // A file system still busy a moment after the test let go of it (a program ending) is
         // waited for; one held for longer goes lazily.
-        if (!pelko::test::waitUntil([&] { return ::umount2(at.constData(), 0) == 0 || errno != EBUSY; },
-                                    std::chrono::seconds(10)))
+        if (!pelko::test::waitUntil(
+                [&] {
+                    ::umount2(at.constData(), 0);
+                    return !mountedNow();
+                },
+                std::chrono::seconds(10)))
             ::umount2(at.constData(), MNT_DETACH);
-        m_mounted = false;
-        return true;
+        m_mounted = mountedNow();
+        return !m_mounted;
     }
 
     const Kind m_kind;
