@@ -2,12 +2,12 @@
 // else: "download_probe <folder> <administrator's password> [time|whole|time-whole]" logs the
 // administrator in, adds the world's device, finds its recordings on channel 0 and downloads the
 // first into the folder (with "time", the span of it by time), then prints "writing" once the
-// download has reported progress and waits to be killed. With "whole" (the download by time:
-// "time-whole") it prints "writing <the file's path>" instead and lets the download end: "done <path>" once
-// it is reported whole, or "ended <how> <why> <the file kept, or ->" when it ends otherwise
-// (PELKO_EVENT_FILE_DOWNLOAD_ENDED or _TIME_; a stop only when no whole report comes within the wait), then
-// ends the library and exits. The library, the world and the application folder come from the environment
-// (PELKO_APP_DIR, PELKO_WORLD).
+// download has reported progress and waits to be killed. With "whole" (by time: "time-whole") it
+// prints "writing <the file's path>" instead and lets the download end: "done <path>" once it is
+// reported whole, or "ended <how> <why> <the file kept, or ->" when it ends otherwise
+// (PELKO_EVENT_FILE_DOWNLOAD_ENDED or _TIME_DOWNLOAD_ENDED; a stop only when no whole report comes
+// within the wait), then ends the library and exits. The library, the world and the application
+// folder come from the environment (PELKO_APP_DIR, PELKO_WORLD).
 #include "PelkoClient.h"
 
 #include <QCoreApplication>
