@@ -5,10 +5,10 @@
 #include "platform/privatefiles/PrivateFiles.h"
 #include "platform/sweep/Sweep.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
@@ -21,6 +21,9 @@
 
 namespace backupcopy {
 namespace {
+
+// The backup's copies run in a library of their own, below the program's core and its category.
+Q_LOGGING_CATEGORY(lcBackupCopy, "tarvo.backup", QtInfoMsg)
 
 QString nameOf(const QString& path)
 {
@@ -97,9 +100,9 @@ void settleSetAside(const QString& folder)
     for (const char* relative : {"", "maps"}) {
         for (const pelko::sweep::Settled& one : root.settleAsides(relative)) {
             if (one.how == pelko::sweep::Settled::How::Stays)
-                qWarning().noquote() << "a name a removal set aside in the backup folder stays:"
-                                     << QFile::decodeName(QByteArray::fromStdString(one.where))
-                                     << QString::fromStdString(one.why);
+                qCWarning(lcBackupCopy).noquote() << "a name a removal set aside in the backup folder stays:"
+                                                  << QFile::decodeName(QByteArray::fromStdString(one.where))
+                                                  << QString::fromStdString(one.why);
         }
     }
 }
