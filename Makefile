@@ -27,7 +27,8 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config make \
 	libgtest-dev libgmock-dev googletest \
 	sqlite3 libxml2-utils xvfb xauth clang-format strace \
 	qt6-l10n-tools qt6-tools-dev qt6-translations-l10n \
-	python3 librsvg2-bin breeze-icon-theme fonts-noto-core libzbar-dev
+	python3 librsvg2-bin breeze-icon-theme fonts-noto-core libzbar-dev \
+	mount e2fsprogs ntfs-3g exfat-fuse exfatprogs
 
 .PHONY: all deps configure build test run bench screens clean format check-format translations
 

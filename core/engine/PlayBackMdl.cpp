@@ -336,14 +336,19 @@ bool PlaybackSession::keepFile()
                                  : m_localPath.mid(m_localPath.lastIndexOf('/') + 1);
     const QByteArray path = moveUnderFreeName(written, directory, name);
     if (path.isEmpty()) {
-        // The data is whole: it stays where it was written, read-only, so that neither the end of
-        // the download nor the next start's clean-up takes it, and the download ends as failed.
+        // The data is whole: it stays where it was written, read-only and with its whole mark, so
+        // that neither the end of the download nor the next start's clean-up takes it, and the
+        // download ends as failed.
         const int error = errno;
         m_failWhy =
             pelko::storeResult(pelko::storeguard::fileWriteFault(error, QFile::decodeName(directory)));
-        if (!pelko::downloadfolder::keepWritten(written))
-            qCWarning(lcPelkoEngine).noquote()
-                << "a finished download could not be made read-only:" << written;
+        if (!pelko::downloadfolder::keepWritten(written)) {
+            const QString unmarked =
+                QStringLiteral("A finished download could be marked neither read-only nor whole (%1): %2")
+                    .arg(QString::fromLocal8Bit(std::strerror(errno)), QFile::decodeName(written));
+            qCWarning(lcPelkoEngine).noquote() << unmarked;
+            CWriteLogThread::instance()->append(unmarked);
+        }
         // The error log says where the data is and why it did not get its name.
         const QString line =
             QStringLiteral("Download finished but could not take its name %1 (%2): it is kept in %3")

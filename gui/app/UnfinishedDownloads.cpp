@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -36,16 +38,43 @@ pelko::sweep::Entry expectedFile(const struct stat& info)
     return entry;
 }
 
+// What stays of an unfinished download, and why: "<name>: <reason>".
+void noteStays(QStringList* stays, const QByteArray& name, const std::string& reason)
+{
+    const QString line = QFile::decodeName(name) + QStringLiteral(": ") + QString::fromStdString(reason);
+    qCInfo(lcTarvo).noquote() << "an unfinished download stays:" << line;
+    if (stays)
+        stays->append(line);
+}
+
 // Removes the plain file name of dirFd, when it is still the file looked at (platform/sweep: a file
-// of this user with one name, on the folder's mount, no link followed).
-bool removeDownloadFile(int dirFd, const QByteArray& name, const struct stat& looked)
+// of this user with one name, on the folder's mount, no link followed). shownAs names it for stays.
+bool removeDownloadFile(int dirFd, const QByteArray& name, const struct stat& looked,
+                        const QByteArray& shownAs, QStringList* stays)
 {
     const pelko::sweep::Entry expected = expectedFile(looked);
     const pelko::sweep::Outcome gone =
         pelko::sweep::removeFile(dirFd, name.toStdString(), pelko::sweep::Take::OwnFile, &expected);
     if (gone.why != pelko::sweep::Why::Removed && gone.why != pelko::sweep::Why::Absent)
-        qCInfo(lcTarvo).noquote() << "an unfinished download stays:" << QString::fromStdString(gone.text());
+        noteStays(stays, shownAs, gone.reason());
     return gone.why == pelko::sweep::Why::Removed;
+}
+
+// The names that removals of an earlier run set aside in the open folder fd (named name in the
+// download folder, "" for itself) and left there (platform/sweep): settled, and what stays told.
+void settleAsides(int fd, const QByteArray& name, QStringList* stays)
+{
+    const std::string where = name.isEmpty() ? std::string(".") : name.toStdString();
+    for (const pelko::sweep::Settled& one : pelko::sweep::settleAsides(fd, where)) {
+        QByteArray shown = QByteArray::fromStdString(one.where);
+        if (shown.startsWith("./"))
+            shown = shown.mid(2);
+        if (one.how == pelko::sweep::Settled::How::Stays)
+            noteStays(stays, shown, one.why);
+        else
+            qCInfo(lcTarvo).noquote()
+                << "a name a removal set aside was settled:" << QFile::decodeName(shown);
+    }
 }
 
 } // namespace
@@ -102,7 +131,7 @@ namespace {
 // file system, never a file another name also has, never whole data the library kept read-only),
 // then the marker and the folder. A folder with anything else in it stays as it is. The names of
 // what went, "<folder>/<file>".
-QStringList removeSpanFolder(int dirFd, const QByteArray& name)
+QStringList removeSpanFolder(int dirFd, const QByteArray& name, QStringList* stays)
 {
     namespace folders = pelko::downloadfolder;
     QStringList removed;
@@ -122,6 +151,7 @@ QStringList removeSpanFolder(int dirFd, const QByteArray& name)
         ::close(fd);
         return removed;
     }
+    settleAsides(fd, name, stays);
     const int listFd = ::dup(fd);
     DIR* inside = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!inside) {
@@ -130,6 +160,7 @@ QStringList removeSpanFolder(int dirFd, const QByteArray& name)
         ::close(fd);
         return removed;
     }
+    ::rewinddir(inside);
     bool othersStay = false;
     while (const dirent* entry = ::readdir(inside)) {
         const QByteArray file(entry->d_name);
@@ -139,8 +170,9 @@ QStringList removeSpanFolder(int dirFd, const QByteArray& name)
         {
         };
         const bool written = ::fstatat(fd, file.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                             S_ISREG(info.st_mode) && !folders::isKeptWritten(info);
-        if (written && removeDownloadFile(fd, file, info))
+                             S_ISREG(info.st_mode) && !folders::isKeptWritten(fd, file, info) &&
+                             !file.endsWith(folders::kWholeSuffix);
+        if (written && removeDownloadFile(fd, file, info, name + '/' + file, stays))
             removed << QFile::decodeName(name + '/' + file);
         else
             othersStay = true;
@@ -153,10 +185,11 @@ QStringList removeSpanFolder(int dirFd, const QByteArray& name)
         sameFile(still, opened)) {
         folders::removeMarker(fd);
         const pelko::sweep::Entry expected = expectedFile(opened);
-        if (pelko::sweep::removeFolder(dirFd, name.toStdString(), &expected).why ==
-                pelko::sweep::Why::Removed &&
-            removed.isEmpty())
+        const pelko::sweep::Outcome gone = pelko::sweep::removeFolder(dirFd, name.toStdString(), &expected);
+        if (gone.why == pelko::sweep::Why::Removed && removed.isEmpty())
             removed << QFile::decodeName(name);
+        else if (!gone.ok())
+            noteStays(stays, name, gone.reason());
     }
     ::close(fd);
     return removed;
@@ -164,7 +197,7 @@ QStringList removeSpanFolder(int dirFd, const QByteArray& name)
 
 } // namespace
 
-QStringList removeUnfinishedDownloads(const QString& folder)
+QStringList removeUnfinishedDownloads(const QString& folder, QStringList* stays)
 {
     QStringList removed;
     if (folder.isEmpty())
@@ -174,15 +207,30 @@ QStringList removeUnfinishedDownloads(const QString& folder)
     const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return removed;
+    // What a removal of an earlier run left set aside goes first: a part file it was taking.
+    settleAsides(dirFd, QByteArray(), stays);
     DIR* dir = ::fdopendir(dirFd);
     if (!dir) {
         ::close(dirFd);
         return removed;
     }
+    ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (isSpanFolderName(name)) {
-            removed << removeSpanFolder(dirFd, name);
+            removed << removeSpanFolder(dirFd, name, stays);
+            continue;
+        }
+        // A whole mark whose file the user has moved away is left of nothing.
+        if (name.startsWith('.') && name.endsWith(pelko::downloadfolder::kWholeSuffix)) {
+            const QByteArray file =
+                name.mid(1, name.size() - 1 - qsizetype(std::strlen(pelko::downloadfolder::kWholeSuffix)));
+            struct stat info
+            {
+            };
+            if (isDownloadPartName(file) &&
+                ::fstatat(dirFd, file.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+                pelko::sweep::removeFile(dirFd, name.toStdString(), pelko::sweep::Take::OwnFile);
             continue;
         }
         if (!isDownloadPartName(name))
@@ -191,7 +239,7 @@ QStringList removeUnfinishedDownloads(const QString& folder)
         {
         };
         if (::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
-            pelko::downloadfolder::isKeptWritten(named))
+            pelko::downloadfolder::isKeptWritten(dirFd, name, named))
             continue;
         const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -206,7 +254,7 @@ QStringList removeUnfinishedDownloads(const QString& folder)
         // at on the file the name still has.
         if (::fstat(fd, &opened) == 0 && sameFile(opened, named) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(dirFd, name.constData(), &still, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(still, opened) &&
-            removeDownloadFile(dirFd, name, opened))
+            removeDownloadFile(dirFd, name, opened, name, stays))
             removed << QFile::decodeName(name);
         ::close(fd);
     }
@@ -217,9 +265,16 @@ QStringList removeUnfinishedDownloads(const QString& folder)
 
 void clearUnfinishedDownloads(const QString& folder)
 {
-    for (const QString& name : removeUnfinishedDownloads(folder)) {
+    QStringList stays;
+    for (const QString& name : removeUnfinishedDownloads(folder, &stays)) {
         qCInfo(lcTarvo).noquote() << "removed the unfinished download" << folder + QLatin1Char('/') + name;
         queueProgramLog(programWarningRecord(
             QCoreApplication::translate("UnfinishedDownloads", "Unfinished download removed: %1").arg(name)));
+    }
+    for (const QString& line : std::as_const(stays)) {
+        qCWarning(lcTarvo).noquote() << "an unfinished download could not be removed:" << folder << line;
+        queueProgramLog(programWarningRecord(
+            QCoreApplication::translate("UnfinishedDownloads", "Unfinished download not removed: %1")
+                .arg(line)));
     }
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,6 +23,9 @@
 
 namespace backupcopy {
 namespace {
+
+// The backup's copies run in a library of their own, below the program's core and its category.
+Q_LOGGING_CATEGORY(lcBackupCopy, "tarvo.backup", QtInfoMsg)
 
 QString nameOf(const QString& path)
 {
@@ -107,6 +111,21 @@ bool isTemporaryOf(const QString& prefix, const QString& name, const QSet<QStrin
 {
     const QString entry = pelko::backupfolder::leftoverEntry(prefix, name);
     return !entry.isEmpty() && scope.contains(entry);
+}
+
+// Settles the names that removals of an earlier backup into folder (killed on their way) set aside
+// and left there and in its "maps" (platform/sweep); what stays is logged with why.
+void settleSetAside(const QString& folder)
+{
+    const pelko::sweep::Root root(QFile::encodeName(folder).toStdString());
+    for (const char* relative : {"", "maps"}) {
+        for (const pelko::sweep::Settled& one : root.settleAsides(relative)) {
+            if (one.how == pelko::sweep::Settled::How::Stays)
+                qCWarning(lcBackupCopy).noquote() << "a name a removal set aside in the backup folder stays:"
+                                                  << QFile::decodeName(QByteArray::fromStdString(one.where))
+                                                  << QString::fromStdString(one.why);
+        }
+    }
 }
 
 // Removes the entry (a name of the backup folder, or "maps/<name>") walked down from the folder:
@@ -369,6 +388,9 @@ Written writeBackup(const QString& userName, const QString& userDir, const QStri
         if (!file.temporary.isEmpty())
             stillTheEarlierBackups << file.entry;
     }
+    // What a removal of an earlier backup set aside and left when it was killed goes first (or gets
+    // its name back).
+    settleSetAside(target);
     const QSet<QString> scope = earlier.allEntries() | entries |
                                 QSet<QString>{backupfolder::listFileName(), backupfolder::markerFileName()};
     if (!removeBackupFiles(target, {}, scope - stillTheEarlierBackups, &written.failed))

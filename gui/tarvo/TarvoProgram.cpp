@@ -12,6 +12,7 @@
 #include "gui/app/InstanceGuard.h"
 #include "gui/app/ModelManager.h"
 #include "gui/app/ProgramLog.h"
+#include "gui/app/SetAsideNames.h"
 #include "gui/app/SettingsFile.h"
 #include "gui/app/Skin.h"
 #include "gui/app/SqlLogManager.h"
@@ -398,6 +399,21 @@ int runTarvo(QApplication& app, const QString& executablePath, const QString& ap
         // downloads of a run that ended without ending them left in the user's download folder
         // goes, each one told in the client log.
         clearUnfinishedDownloads(logic->getDownloadPath());
+        // What removals of an earlier run set aside and left in the user folder and on the record
+        // disks is settled before anything removes there again.
+        {
+            Pelko_UserInfo owner;
+            std::memset(&owner, 0, sizeof owner);
+            logic->getLoginedUser(&owner);
+            Pelko_RecordSettings record;
+            std::memset(&record, 0, sizeof record);
+            QStringList disks;
+            if (logic->getRecordSettings(&record) != 0) {
+                for (int n = 0; n < record.DiskCount && n < PELKO_MAX_RECORD_DISKS; ++n)
+                    disks << QString::fromLocal8Bit(record.Disks[n]);
+            }
+            settleSetAsideNamesAtStart(userFolder(QString::fromLocal8Bit(owner.Name)), disks);
+        }
         if (services.loadViewProjects)
             services.loadViewProjects();
         window->setWindowTitle(applicationName);

@@ -1,7 +1,10 @@
 #include "platform/sweep/Sweep.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,27 +90,167 @@ bool sameEntry(const Entry& a, const Entry& b)
            b.mountKnown && a.mount == b.mount && a.mountRoot == b.mountRoot;
 }
 
-// Renames the entry name of dirFd to a name of its own in the same folder (*aside), never over
-// anything; false with errno set when it cannot.
-bool renameAside(int dirFd, const std::string& name, std::string* aside)
+// Where the tests stand in for a file system that refuses RENAME_NOREPLACE everywhere:
+// PELKO_SWEEP_RENAME=plain.
+bool plainRenamesOnly()
+{
+    const char* given = std::getenv("PELKO_SWEEP_RENAME");
+    return given && std::strcmp(given, "plain") == 0;
+}
+
+// How a file system refuses the rename flag: NTFS through ntfs-3g, exFAT and NFS answer EINVAL.
+bool flagRefused(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// The mounts that refused RENAME_NOREPLACE in this process, so that it is not asked again on every
+// removal there. A mount id used again by a later mount that has the flag only costs that mount
+// the way without it, which keeps the same guarantees. Lock-free: a few slots, the oldest given up.
+class RefusingMounts
+{
+public:
+    bool has(const Entry& folder) const
+    {
+        if (!folder.mountKnown)
+            return false;
+        for (const auto& slot : m_slots) {
+            if (slot.load(std::memory_order_relaxed) == folder.mount + 1)
+                return true;
+        }
+        return false;
+    }
+    void add(const Entry& folder)
+    {
+        if (!folder.mountKnown || has(folder))
+            return;
+        m_slots[m_next.fetch_add(1, std::memory_order_relaxed) % kSlots].store(folder.mount + 1,
+                                                                               std::memory_order_relaxed);
+    }
+
+private:
+    static constexpr unsigned kSlots = 16;
+    std::atomic<uint64_t> m_slots[kSlots] = {};
+    std::atomic<unsigned> m_next{0};
+};
+
+RefusingMounts& refusingMounts()
+{
+    static RefusingMounts mounts;
+    return mounts;
+}
+
+// Renames from to to in dirFd with RENAME_NOREPLACE, unless the folder's file system is known to
+// refuse the flag. 1 done, 0 refused by the system for its own reason (errno), -1 the flag is not
+// taken there (tried, or known).
+int renameWithFlag(int dirFd, const char* from, const char* to, const Entry& folder)
+{
+    if (plainRenamesOnly() || refusingMounts().has(folder))
+        return -1;
+    if (::renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE) == 0)
+        return 1;
+    if (!flagRefused(errno))
+        return 0;
+    refusingMounts().add(folder);
+    return -1;
+}
+
+// The aside name for name: ".sweep-<pid>-<count>-<12 random hex digits>-<name>", the name cut
+// only where the whole would not fit a file name.
+std::string asideName(const std::string& name)
 {
     static std::atomic<unsigned> counter{0};
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
+        std::memset(random, 0, sizeof random);
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "%s%d-%u-%02x%02x%02x%02x%02x%02x-", kAsidePrefix, int(::getpid()),
+                  counter.fetch_add(1), random[0], random[1], random[2], random[3], random[4], random[5]);
+    const size_t room = NAME_MAX - std::strlen(tag);
+    return std::string(tag) + name.substr(0, room);
+}
+
+// Renames the entry name of dirFd to a name of its own in the same folder (*aside), never over
+// anything; false with errno set when it cannot. Where the file system refuses the no-replace
+// rename, the aside name is random and looked at on the open folder first: nothing has it, and
+// nobody can know it before the rename has given it.
+bool renameAside(int dirFd, const std::string& name, const Entry& folder, std::string* aside)
+{
     for (int attempt = 0; attempt < 16; ++attempt) {
-        unsigned char random[6] = {};
-        if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
-            std::memset(random, 0, sizeof random);
-        char tag[64];
-        std::snprintf(tag, sizeof tag, ".sweep-%d-%u-%02x%02x%02x%02x%02x%02x", int(::getpid()),
-                      counter.fetch_add(1), random[0], random[1], random[2], random[3], random[4], random[5]);
-        // A long name keeps its start: the aside name must fit a file name.
-        *aside = std::string(tag) + "-" + name.substr(0, 160);
-        if (::renameat2(dirFd, name.c_str(), dirFd, aside->c_str(), RENAME_NOREPLACE) == 0)
+        *aside = asideName(name);
+        const int flagged = renameWithFlag(dirFd, name.c_str(), aside->c_str(), folder);
+        if (flagged == 1)
             return true;
-        if (errno != EEXIST)
+        if (flagged == 0) {
+            if (errno == EEXIST)
+                continue;
             return false;
+        }
+        const Entry there = look(dirFd, aside->c_str());
+        if (there.found)
+            continue;
+        if (there.error != ENOENT) {
+            errno = there.error;
+            return false;
+        }
+        return ::renameat(dirFd, name.c_str(), dirFd, aside->c_str()) == 0;
     }
     errno = EEXIST;
     return false;
+}
+
+// Renames from to to in dirFd, never over what has the name to, where the file system refuses the
+// no-replace rename: to is claimed first with a placeholder of this process's own (an empty file,
+// or an empty folder when from is a folder, made exclusively), and from is renamed over it only
+// while it is still that placeholder. The placeholder goes again when the rename fails.
+bool renameOverPlaceholder(int dirFd, const char* from, const char* to)
+{
+    const Entry moving = look(dirFd, from);
+    if (!moving.found) {
+        errno = moving.error;
+        return false;
+    }
+    const bool folder = S_ISDIR(moving.mode);
+    int fd = -1;
+    if (folder) {
+        if (::mkdirat(dirFd, to, 0700) != 0)
+            return false;
+        fd = ::openat(dirFd, to, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } else {
+        fd = ::openat(dirFd, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
+    if (fd < 0) {
+        // A folder made and then taken away: what has the name now is not the placeholder.
+        if (folder)
+            errno = EEXIST;
+        return false;
+    }
+    const Entry made = look(fd, "");
+    ::close(fd);
+    const auto stillMade = [&] {
+        const Entry named = look(dirFd, to);
+        return made.found && named.found && sameFile(made, named) && named.mode == made.mode;
+    };
+    if (!stillMade()) {
+        errno = EEXIST;
+        return false;
+    }
+    if (::renameat(dirFd, from, dirFd, to) == 0)
+        return true;
+    const int error = errno;
+    if (stillMade())
+        ::unlinkat(dirFd, to, folder ? AT_REMOVEDIR : 0);
+    errno = error;
+    return false;
+}
+
+// Renames from to to in dirFd without replacing anything that has the name to.
+bool renameNoReplace(int dirFd, const std::string& from, const std::string& to, const Entry& folder)
+{
+    const int flagged = renameWithFlag(dirFd, from.c_str(), to.c_str(), folder);
+    if (flagged >= 0)
+        return flagged == 1;
+    return renameOverPlaceholder(dirFd, from.c_str(), to.c_str());
 }
 
 Outcome outcome(Why why, const std::string& where, int error = 0)
@@ -150,6 +293,8 @@ bool namesIn(int fd, std::vector<std::string>* names)
             names->push_back(entry->d_name);
     }
     const bool read = errno == 0;
+    // The listing shares its place with fd: it is left at the start for whoever lists fd next.
+    ::rewinddir(dir);
     ::closedir(dir);
     return read;
 }
@@ -368,23 +513,66 @@ Outcome removeFile(int dirFd, const std::string& name, Take take, const Entry* e
     // aside in the same open folder, and what then lies under the aside name is what goes, when it
     // is what was looked at; anything else is put back.
     std::string aside;
-    if (!renameAside(dirFd, name, &aside)) {
+    if (!renameAside(dirFd, name, folder, &aside)) {
         if (errno == ENOENT)
             return outcome(Why::Absent, name);
         return outcome(errno == EBUSY ? Why::Mount : Why::Failed, name, errno);
     }
     const Entry still = look(dirFd, aside.c_str());
     if (!still.found || !sameEntry(still, entry)) {
-        if (still.found && ::renameat2(dirFd, aside.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE) != 0)
+        if (still.found && !renameNoReplace(dirFd, aside, name, folder))
             return outcome(Why::Changed, name + " (kept as " + aside + ")");
         return outcome(Why::Changed, name);
     }
     if (::unlinkat(dirFd, aside.c_str(), 0) != 0) {
         const int error = errno;
-        ::renameat2(dirFd, aside.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE);
+        if (!renameNoReplace(dirFd, aside, name, folder))
+            return outcome(error == EBUSY ? Why::Mount : Why::Failed, name + " (kept as " + aside + ")",
+                           error);
         return outcome(error == EBUSY ? Why::Mount : Why::Failed, name, error);
     }
     return outcome(Why::Removed, name);
+}
+
+bool renameWithoutReplacing(int dirFd, const std::string& from, const std::string& to)
+{
+    if (!validName(from) || !validName(to)) {
+        errno = EINVAL;
+        return false;
+    }
+    return renameNoReplace(dirFd, from, to, look(dirFd, ""));
+}
+
+bool parseAside(const std::string& entry, pid_t* pid, std::string* name)
+{
+    const size_t prefix = std::strlen(kAsidePrefix);
+    if (entry.compare(0, prefix, kAsidePrefix) != 0)
+        return false;
+    // <pid>-<count>-<12 hex digits>-<name>
+    size_t at = prefix;
+    const auto number = [&](unsigned long long* value) {
+        const size_t start = at;
+        while (at < entry.size() && entry[at] >= '0' && entry[at] <= '9')
+            ++at;
+        if (at == start || at - start > 10 || at >= entry.size() || entry[at] != '-')
+            return false;
+        *value = std::strtoull(entry.c_str() + start, nullptr, 10);
+        ++at;
+        return true;
+    };
+    unsigned long long process = 0;
+    unsigned long long count = 0;
+    if (!number(&process) || !number(&count) || process == 0 || process > 0x7fffffffULL)
+        return false;
+    for (int n = 0; n < 12; ++n, ++at) {
+        if (at >= entry.size() || !std::isxdigit(static_cast<unsigned char>(entry[at])))
+            return false;
+    }
+    if (at >= entry.size() || entry[at] != '-' || !validName(entry.substr(at + 1)))
+        return false;
+    *pid = pid_t(process);
+    *name = entry.substr(at + 1);
+    return true;
 }
 
 Outcome removeFile(const std::string& path, Take take)
@@ -451,16 +639,17 @@ Outcome removeTree(int dirFd, const std::string& name, const Entry* expected)
         return looked;
     // Renamed aside on its own mount before anything inside goes: the name is then gone whole, and
     // what a removal stopped part-way leaves is not taken for the folder.
+    const Entry parent = look(dirFd, "");
     std::string aside;
-    if (!renameAside(dirFd, name, &aside))
+    if (!renameAside(dirFd, name, parent, &aside))
         return outcome(errno == EBUSY    ? Why::Mount
                        : errno == ENOENT ? Why::Changed
                                          : Why::Failed,
                        name, errno);
     const Entry moved = look(dirFd, aside.c_str());
     if (!moved.found || !sameFile(moved, top) || onMount(moved, top) != Why::Removed) {
-        if (moved.found)
-            ::renameat2(dirFd, aside.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE);
+        if (moved.found && !renameNoReplace(dirFd, aside, name, parent))
+            return outcome(Why::Changed, name + " (kept as " + aside + ")");
         return outcome(Why::Changed, name);
     }
     const auto partly = [&](const Outcome& stopped) {
@@ -701,6 +890,78 @@ Outcome Root::makePrivateFolder(const std::string& relative) const
     if (::fchmod(made.fd, 0700) != 0)
         return outcome(Why::Failed, m_path + "/" + relative, errno);
     return outcome(Why::Removed, m_path + "/" + relative);
+}
+
+namespace {
+
+// Whether the process pid runs (also one of another user's).
+bool running(pid_t pid)
+{
+    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+std::vector<Settled> settleAsides(int folderFd, const std::string& where)
+{
+    std::vector<Settled> settled;
+    const Entry folder = look(folderFd, "");
+    std::vector<std::string> names;
+    if (!folder.found || !namesIn(folderFd, &names)) {
+        Settled stays;
+        stays.where = where;
+        stays.name = where;
+        stays.why = std::strerror(folder.found ? errno : folder.error);
+        settled.push_back(stays);
+        return settled;
+    }
+    for (const std::string& aside : names) {
+        pid_t pid = 0;
+        std::string name;
+        if (!parseAside(aside, &pid, &name) || running(pid))
+            continue;
+        const Entry entry = look(folderFd, aside.c_str());
+        if (!entry.found)
+            continue;
+        Settled one;
+        one.where = where + "/" + aside;
+        one.name = where + "/" + name;
+        const bool onIt = onMount(entry, folder) == Why::Removed;
+        const bool own = onIt && entry.owner == ::geteuid();
+        Outcome removed;
+        bool tried = true;
+        if (own && S_ISREG(entry.mode) && entry.links == 1)
+            removed = removeFile(folderFd, aside, Take::OwnFile, &entry);
+        else if (onIt && S_ISLNK(entry.mode))
+            removed = removeFile(folderFd, aside, Take::AnyEntry, &entry);
+        else if (own && S_ISDIR(entry.mode))
+            removed = removeTree(folderFd, aside, &entry);
+        else
+            tried = false;
+        if (tried) {
+            one.how = removed.ok() ? Settled::How::Removed : Settled::How::Stays;
+            if (!removed.ok())
+                one.why = removed.reason();
+        } else if (aside.size() >= NAME_MAX) {
+            // The name was cut to make the aside name fit.
+            one.why = "its whole name is not known";
+        } else if (renameNoReplace(folderFd, aside, name, folder)) {
+            one.how = Settled::How::NamedAgain;
+        } else {
+            one.why = errno == EEXIST ? "its name is taken" : std::strerror(errno);
+        }
+        settled.push_back(one);
+    }
+    return settled;
+}
+
+std::vector<Settled> Root::settleAsides(const std::string& relative) const
+{
+    Outcome refused;
+    Folder folder(openFolder(relative, &refused));
+    if (folder.fd < 0)
+        return {};
+    return pelko::sweep::settleAsides(folder.fd, relative.empty() ? m_path : m_path + "/" + relative);
 }
 
 } // namespace pelko::sweep

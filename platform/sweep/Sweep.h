@@ -10,6 +10,14 @@
 // system gives no mount id, nothing is removed. A folder that holds a mount anywhere inside is not
 // touched at all. When a removal is refused, the outcome says why, for the caller to log or show.
 //
+// A name is removed by renaming it aside first, to "<kAsidePrefix><pid>-<count>-<random>-<name>" in
+// the same open folder: with RENAME_NOREPLACE where the file system has it; where it refuses the
+// flag (NTFS through ntfs-3g, exFAT, NFS answer EINVAL) to a random name that the open folder
+// shows nobody has, the refusal remembered per mount. What lies under the aside name is compared
+// with what was looked at before anything goes, and anything else gets its name back, never over
+// what has taken the name meanwhile. An aside name that a removal killed on its way left behind is
+// settled by settleAsides at the next start.
+//
 // A removal in a folder the user chose names its Root (the user folder, the backup folder, a
 // record disk, the download folder, the program's folder): the root is opened once, and every
 // folder below it on the way to the name is walked into name by name, on the root's own mount, so
@@ -20,8 +28,11 @@
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace pelko::sweep {
+
+inline constexpr char kAsidePrefix[] = ".sweep-";
 
 // How a removal ended.
 enum class Why
@@ -88,6 +99,13 @@ bool isMountPoint(int dirFd, const char* name);
 // The same for a path, looked at beside its folder (the last name not followed).
 bool isMountPoint(const std::string& path);
 
+// Renames from to to in the open folder dirFd, never over anything that has the name to: with
+// RENAME_NOREPLACE where the file system has it; where it refuses the flag, to is first claimed
+// with a placeholder of this process's own (an empty file, or an empty folder when from is a
+// folder, made exclusively) and from is renamed over it only while it is still that placeholder.
+// False with errno set (EEXIST when the name is taken).
+bool renameWithoutReplacing(int dirFd, const std::string& from, const std::string& to);
+
 // Removes the file name of the open folder dirFd as take allows, when it is on the folder's mount
 // (and is the file expected, when one is given: same device and inode).
 Outcome removeFile(int dirFd, const std::string& name, Take take, const Entry* expected = nullptr);
@@ -105,6 +123,28 @@ Outcome removeFolder(int dirFd, const std::string& name, const Entry* expected =
 // that cannot be removed, a mount made meanwhile) is Why::Partly, naming the folder that stays.
 Outcome removeTree(int dirFd, const std::string& name, const Entry* expected = nullptr);
 Outcome removeTree(const std::string& path, const Entry* expected = nullptr);
+
+// What settling a name that a removal set aside did.
+struct Settled
+{
+    enum class How
+    {
+        Removed,    // it went, as the removal would have taken it
+        NamedAgain, // it has its name again
+        Stays,      // it stays under the aside name; why says why
+    };
+    How how = How::Stays;
+    std::string where; // the aside name, as a path
+    std::string name;  // the name it had, as a path
+    std::string why;   // Stays: why, in a few words
+};
+
+// The process and the name that an aside name of a removal names; false for any other name.
+bool parseAside(const std::string& entry, pid_t* pid, std::string* name);
+
+// Settles the aside names that removals of processes that have ended left in the open folder
+// folderFd (where names it): as Root::settleAsides, on the folder's own mount.
+std::vector<Settled> settleAsides(int folderFd, const std::string& where);
 
 // A folder the program owns, opened once; what lies below it is removed by names relative to it
 // ("maps/floor.png"), every folder on the way walked into without following a link and on the
@@ -136,6 +176,14 @@ public:
     // Makes the folder relative below the root owner-only (0700), creating it when missing; a
     // link or a mount on the way or at it refuses, and no mode is changed through one.
     Outcome makePrivateFolder(const std::string& relative) const;
+    // Settles the aside names that removals of processes that have ended left in the folder
+    // relative below the root ("" for the root): one that is what a removal takes (a plain file of
+    // this user with one name, a link, or a folder of this user with no mount inside, on the root's
+    // mount) goes; anything else gets its name back when nothing has that name. A removal of a
+    // process that still runs is left to it. What was done with each, and why what stays stays;
+    // nothing for a folder that is not there or that a removal could not walk into (a link or a
+    // mount on the way), where no removal would have set anything aside.
+    std::vector<Settled> settleAsides(const std::string& relative) const;
 
 private:
     template <typename Remove> Outcome inItsFolder(const std::string& relative, Remove remove) const;

@@ -1,12 +1,13 @@
 // A program that downloads a device recording through the library as Tarvo does, and does nothing
-// else: "download_probe <folder> <administrator's password> [time|whole]" logs the administrator
-// in, adds the world's device, finds its recordings on channel 0 and downloads the first into the
-// folder (with "time", the span of it by time), then prints "writing" once the download has
-// reported progress and waits to be killed. With "whole" it prints "writing <the file's path>"
-// instead and lets the download end: "done <path>" once it is reported whole, or "ended <how>
-// <why> <the file kept, or ->" when it ends otherwise (PELKO_EVENT_FILE_DOWNLOAD_ENDED; a stop
-// only when no whole report comes within the wait), then ends the library and exits. The library,
-// the world and the application folder come from the environment (PELKO_APP_DIR, PELKO_WORLD).
+// else: "download_probe <folder> <administrator's password> [time|whole|time-whole]" logs the
+// administrator in, adds the world's device, finds its recordings on channel 0 and downloads the
+// first into the folder (with "time", the span of it by time), then prints "writing" once the
+// download has reported progress and waits to be killed. With "whole" (by time: "time-whole") it
+// prints "writing <the file's path>" instead and lets the download end: "done <path>" once it is
+// reported whole, or "ended <how> <why> <the file kept, or ->" when it ends otherwise
+// (PELKO_EVENT_FILE_DOWNLOAD_ENDED or _TIME_DOWNLOAD_ENDED; a stop only when no whole report comes
+// within the wait), then ends the library and exits. The library, the world and the application
+// folder come from the environment (PELKO_APP_DIR, PELKO_WORLD).
 #include "PelkoClient.h"
 
 #include <QCoreApplication>
@@ -46,11 +47,14 @@ int onEvent(int kind, int code, long, int, int p2, void* d1, void* d2, int p3, v
 {
     Seen& s = seen();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (kind == PELKO_EVENT_KIND_WINDOW && code == PELKO_EVENT_FILE_DOWNLOAD_PROGRESS && d2) {
+    if (kind == PELKO_EVENT_KIND_WINDOW &&
+        (code == PELKO_EVENT_FILE_DOWNLOAD_PROGRESS || code == PELKO_EVENT_TIME_DOWNLOAD_PROGRESS) && d2) {
         s.path = static_cast<const char*>(d2);
         s.whole = s.whole || p3 >= 1000;
     }
-    if (kind == PELKO_EVENT_KIND_WINDOW && code == PELKO_EVENT_FILE_DOWNLOAD_ENDED && !s.whole && !s.ended) {
+    if (kind == PELKO_EVENT_KIND_WINDOW &&
+        (code == PELKO_EVENT_FILE_DOWNLOAD_ENDED || code == PELKO_EVENT_TIME_DOWNLOAD_ENDED) && !s.whole &&
+        !s.ended) {
         const std::string end =
             std::to_string(p2) + ' ' + std::to_string(p3) + ' ' + (d2 ? static_cast<const char*>(d2) : "-");
         // The probe never stops its download: the library stops a whole one itself before it
@@ -95,7 +99,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3)
-        return fail("usage: download_probe <folder> <password> [time|whole]");
+        return fail("usage: download_probe <folder> <password> [time|whole|time-whole]");
     if (Pelko_Client_Init(0, &onEvent, nullptr, 0) != 0)
         return fail("no library");
     if (Pelko_Client_UserLogin("admin", argv[2], 0, nullptr) != 1)
@@ -122,7 +126,8 @@ int main(int argc, char** argv)
         std::lock_guard<std::mutex> lock(seen().mutex);
         record = seen().record;
     }
-    if (argc > 3 && std::strcmp(argv[3], "time") == 0) {
+    const std::string mode = argc > 3 ? argv[3] : "";
+    if (mode == "time" || mode == "time-whole") {
         Pelko_DownloadByTimeInfo span{};
         span.DeviceID = record.DeviceID;
         span.Channel = record.Channel;
@@ -136,7 +141,7 @@ int main(int argc, char** argv)
     }
     if (!waitFor([](Seen& s) { return s.downloading; }, std::chrono::seconds(30)))
         return fail("the download never wrote");
-    if (argc > 3 && std::strcmp(argv[3], "whole") == 0) {
+    if (mode == "whole" || mode == "time-whole") {
         std::string path;
         {
             std::lock_guard<std::mutex> lock(seen().mutex);

@@ -197,11 +197,13 @@ typedef void (*Pelko_PlayPositionCallback)(int window, int position, int64_t pla
 // How a download ended (nParam2 of PELKO_EVENT_FILE_DOWNLOAD_ENDED and _TIME_DOWNLOAD_ENDED). A
 // download that failed leaves no file behind, except one whose data came whole but could not take
 // its name in the download path: it ends as PELKO_DOWNLOAD_WRITE_FAILED with pData2 the file that
-// keeps the data where it was written (made read-only, so that no clean-up of unfinished downloads
-// takes it) and nParam3 why the name could not be taken (PELKO_CLIENT_ERROR_STORE_FULL, _READONLY,
-// _DENIED, or 0 when the system does not say). A download by time whose folder the disk does not
-// take (full, read-only) ends as PELKO_DOWNLOAD_WRITE_FAILED with nParam3 why and pData2 null. In
-// every other case pData2 is null and nParam3 0.
+// keeps the data where it was written (made read-only and marked whole by a file beside it,
+// "." + its name + ".pelko-whole", which disks without modes keep too, so that no clean-up of
+// unfinished downloads takes it) and nParam3 why the name could not be taken
+// (PELKO_CLIENT_ERROR_STORE_FULL, _READONLY, _DENIED, or 0 when the system does not say). A
+// download by time whose folder the disk does not take (full, read-only) ends as
+// PELKO_DOWNLOAD_WRITE_FAILED with nParam3 why and pData2 null. In every other case pData2 is null
+// and nParam3 0.
 #define PELKO_DOWNLOAD_REFUSED                  (-1) // not started (the channel is busy, the device absent)
 #define PELKO_DOWNLOAD_STOPPED                  (-2) // stopped on request
 #define PELKO_DOWNLOAD_WRITE_FAILED             (-3) // its file could not be written, for another reason

@@ -5,6 +5,7 @@
 #include "tests/core/engine/test_monitor_fixture.h"
 #include "tests/core/media/AviProbe.h"
 #include "tests/support/FaultyFolder.h"
+#include "tests/support/ImageDisk.h"
 #include "tests/support/StraceInject.h"
 
 #include "core/api/PlaybackHandle.h"
@@ -31,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -845,6 +847,163 @@ TEST_F(OwnRecording, AStopOnASlowDiskHoldsUpNoLiveVideoAndNoOtherStop)
     EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 1).size(), 1u);
     EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 1).at(0).d1, 1);
 }
+
+// The record disk on each disk a user may have (platform/sweep's removals and what they need of the
+// file system, tests/support/ImageDisk.h). The disk is a small image; the probe reports its real
+// free space a thousandfold (a KB free reads as a MB), so that what the recording writes brings it
+// down to the overwrite threshold within a second or two.
+class RecordDiskKinds : public OwnRecording, public ::testing::WithParamInterface<DiskRow>
+{
+protected:
+    void SetUp() override
+    {
+        OwnRecording::SetUp();
+        ASSERT_TRUE(m_folder.isValid());
+        m_disk = std::make_unique<ImageDisk>(GetParam().kind, m_folder.path());
+        ASSERT_TRUE(m_disk->ready()) << m_disk->failure().toStdString();
+        m_root = m_disk->path() + QLatin1Char('/');
+        const QByteArray root = m_root.toLocal8Bit();
+        const QByteArray mounted = QFile::encodeName(m_disk->path());
+        pelko::setDiskProbe([root, mounted](const QByteArray& disk, pelko::DiskUsage* out) {
+            struct statvfs fs
+            {
+            };
+            if (disk != root || ::statvfs(mounted.constData(), &fs) != 0)
+                return false;
+            out->totalBytes = (uint64_t(fs.f_blocks) * fs.f_frsize) << 10;
+            out->freeBytes = (uint64_t(fs.f_bavail) * fs.f_frsize) << 10;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        OwnRecording::TearDown();
+        m_disk.reset();
+    }
+    // The disk's free space as the probe reports it, in MB.
+    int64_t reportedFreeMb() const
+    {
+        pelko::DiskUsage usage;
+        return pelko::diskUsage(m_root.toLocal8Bit(), &usage) ? int64_t(usage.freeBytes >> 20) : -1;
+    }
+    bool write(const QString& relative, const QByteArray& bytes) const
+    {
+        QFile file(m_root + relative);
+        return QDir().mkpath(QFileInfo(file).absolutePath()) && file.open(QIODevice::WriteOnly) &&
+               file.write(bytes) == bytes.size() && file.flush();
+    }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<ImageDisk> m_disk;
+};
+
+// Recording until the disk is full with overwriting on: recycling removes the oldest recordings,
+// their rows with them, and recording goes on in the same file; the start removed the recording
+// an earlier run left without a picture; a snapshot is taken onto the disk.
+TEST_P(RecordDiskKinds, RecyclingMakesRoomAndRecordingGoesOn)
+{
+    CRecordMdl::Periods periods;
+    periods.planMs = 200;
+    periods.watchMs = 50;
+    CRecordMdl::setPeriods(periods);
+    // The disk records with overwriting on; its rows are indexed as the disk's.
+    m_values.disks = {m_root.toLocal8Bit()};
+    m_values.isCover = true;
+    pelko::CRecordSettingsCache::instance()->setValues(m_values);
+    // Eight recordings of an earlier day, 256 KB each, indexed, and one without a picture.
+    QStringList oldest;
+    for (int n = 0; n < 8; ++n) {
+        const QString relative = QStringLiteral("Records/4/") + QStringLiteral("20240301100%1").arg(n) +
+                                 QStringLiteral("00000.avi");
+        ASSERT_TRUE(write(relative, QByteArray(256 * 1024, char('a' + n))));
+        RecordFileInfo row{};
+        row.DevID = 1;
+        row.Wnd = 3;
+        row.Type = uint8_t(CMonitorMdl::kRecordFileType);
+        row.StartTime = 1709287200 + n * 60;
+        row.EndTime = row.StartTime + 59;
+        row.FileSize = 256;
+        pelko::copyToField(row.FilePath, (m_root + relative).toLocal8Bit());
+        ASSERT_TRUE(CStorageManager::instance()->addRecordFile(row));
+        oldest << m_root + relative;
+    }
+    const QString empty = m_root + QStringLiteral("Records/1/20240301090000000.avi");
+    ASSERT_TRUE(write(QStringLiteral("Records/1/20240301090000000.avi"),
+                      QByteArray(int(pelko::media::CAviWriter::kHeaderSize), '\0')));
+    // 1200 MB above the space to keep free: the disk is chosen, and the recording brings it to the
+    // threshold (1024 MB) at once.
+    m_values.leaveSpace = int(reportedFreeMb() - 1200);
+    ASSERT_GT(m_values.leaveSpace, 0);
+    pelko::CRecordSettingsCache::instance()->setValues(m_values);
+    const std::unique_ptr<StraceInject> nfs = GetParam().refuseRenameFlag();
+    ASSERT_TRUE(!nfs || nfs->ready());
+
+    const int gate = startOnline(kGate);
+    ASSERT_TRUE(showing(gate, 3));
+    // The start's look through the disk removes the recording without a picture.
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(empty); }, 20s)) << empty.toStdString();
+
+    RecordPlanEntry plan = defaultRecordPlanEntry(3);
+    plan.Enable = 1;
+    plan.bDaysWeek = 1;
+    ASSERT_EQ(Pelko_Client_SetRecordPlan(&plan), 1);
+    const QString folder = m_root + QStringLiteral("Records/4");
+    const auto recording = [&] {
+        for (const QString& file : filesIn(folder, QStringLiteral("*.avi")))
+            if (!oldest.contains(file))
+                return file;
+        return QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return !recording().isEmpty(); }, 10s));
+
+    // The oldest go, with their rows, as recording fills the disk.
+    ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(oldest[0]); }, 30s))
+        << "free " << reportedFreeMb() << " MB, " << m_values.leaveSpace << " to keep";
+    EXPECT_TRUE(waitUntil([&] {
+        const RecordFileList rows = indexed(1, 0);
+        return std::none_of(rows.begin(), rows.end(), [&](const RecordFileInfo& row) {
+            return QString::fromLocal8Bit(row.FilePath) == oldest[0];
+        });
+    }));
+    EXPECT_TRUE(QFileInfo::exists(oldest.last()) || !QFileInfo::exists(oldest[1]));
+    // Recording goes on, in the file it was writing, with nothing told of a disk without room.
+    const QString file = recording();
+    ASSERT_FALSE(file.isEmpty());
+    const qint64 size = QFileInfo(file).size();
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo(file).size() > size + 32 * 1024; }, 10s));
+    EXPECT_EQ(Pelko_Client_isRecording(3), 1);
+    EXPECT_TRUE(Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_RECORD_NO_ROOM).empty());
+    EXPECT_EQ(Events::ofWindow(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_RECORD_OFF, 3).size(), 0u);
+
+    // A snapshot of the window onto the disk, named as the program names it.
+    const QString pictures = m_root + QStringLiteral("Snapshots");
+    ASSERT_EQ(Pelko_Client_SetCapturePath(pictures.toLocal8Bit().constData()), 1);
+    ASSERT_EQ(Pelko_Client_CaptureByWnd(3, 0, nullptr), 1);
+    ASSERT_TRUE(waitUntil(
+        [] { return !Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).empty(); }, 10s));
+    const QFileInfo picture(
+        QString::fromStdString(Events::of(PELKO_EVENT_KIND_WINDOW, PELKO_EVENT_WINDOW_SNAPSHOT).at(0).text));
+    EXPECT_TRUE(picture.absoluteFilePath().startsWith(pictures + QLatin1Char('/')))
+        << picture.absoluteFilePath().toStdString();
+    EXPECT_GT(picture.size(), 0);
+
+    plan.Enable = 0;
+    ASSERT_EQ(Pelko_Client_SetRecordPlan(&plan), 1);
+    ASSERT_TRUE(waitUntil([] { return Pelko_Client_isRecording(3) == 0; }, 10s));
+    // Nothing a removal set aside is left.
+    QStringList aside;
+    QDirIterator it(m_root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        if (name.startsWith(QStringLiteral(".sweep-")))
+            aside << name;
+    }
+    EXPECT_TRUE(aside.isEmpty()) << aside.join(QLatin1Char(' ')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, RecordDiskKinds, ::testing::ValuesIn(diskRows()),
+                         [](const auto& info) { return info.param.name(); });
 
 } // namespace
 } // namespace monitortest

@@ -3,12 +3,15 @@
 // The tests mount (a tmpfs, a bind mount): they run as root, and skip where mounting is not granted.
 #include "platform/fileguard/DownloadFolder.h"
 #include "platform/sweep/Sweep.h"
+#include "tests/support/ImageDisk.h"
+#include "tests/support/StraceInject.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstdio>
@@ -17,6 +20,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <linux/fs.h>
+#include <map>
+#include <memory>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -42,6 +47,18 @@ public:
             ::setenv("PELKO_SWEEP_MOUNT_ID", source, 1);
     }
     ~OlderKernel() { ::unsetenv("PELKO_SWEEP_MOUNT_ID"); }
+};
+
+// Makes the removals see file systems that refuse the no-replace rename everywhere while it lives.
+class NoNoReplaceRename
+{
+public:
+    explicit NoNoReplaceRename(bool on)
+    {
+        if (on)
+            ::setenv("PELKO_SWEEP_RENAME", "plain", 1);
+    }
+    ~NoNoReplaceRename() { ::unsetenv("PELKO_SWEEP_RENAME"); }
 };
 
 // Sets or clears the immutable flag of a file: not even root removes such a file.
@@ -475,49 +492,66 @@ TEST_F(SweepTest, AFolderThatGoesPartWayIsToldAsPartlyRemoved)
 }
 
 // A name swapped for a second name of the user's file between the look and the removal does not
-// take that file with it: the removal compares what it removes with what it looked at.
+// take that file with it: the removal compares what it removes with what it looked at, also where
+// the file system refuses the no-replace rename and the name is set aside and put back without it.
 TEST_F(SweepTest, ANameSwappedMeanwhileIsNotRemoved)
 {
-    ASSERT_EQ(::link(native("elsewhere/keep.txt").constData(), native("folder/theirs").constData()), 0);
     const auto newOwnFile = [this] {
         write("folder/fresh", "own");
         return ::renameat2(m_dir, "fresh", m_dir, "x", RENAME_NOREPLACE) == 0;
     };
-    ASSERT_TRUE(newOwnFile());
-    std::atomic<bool> stop{false};
-    std::atomic<long> swaps{0};
-    std::thread swapper([&] {
-        while (!stop.load()) {
-            if (::renameat2(m_dir, "x", m_dir, "theirs", RENAME_EXCHANGE) == 0)
-                ++swaps;
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "without the no-replace rename" : "with the no-replace rename");
+        ::unlink(native("folder/x").constData());
+        ::unlink(native("folder/theirs").constData());
+        ASSERT_EQ(::link(native("elsewhere/keep.txt").constData(), native("folder/theirs").constData()), 0);
+        ASSERT_TRUE(newOwnFile());
+        NoNoReplaceRename refused(plain);
+        std::atomic<bool> stop{false};
+        std::atomic<long> swaps{0};
+        std::thread swapper([&] {
+            while (!stop.load()) {
+                if (::renameat2(m_dir, "x", m_dir, "theirs", RENAME_EXCHANGE) == 0)
+                    ++swaps;
+            }
+        });
+        int removed = 0;
+        for (int attempt = 0; attempt < 20000; ++attempt) {
+            const Outcome out = pelko::sweep::removeFile(m_dir, "x", Take::OwnFile);
+            struct stat keep = {};
+            ASSERT_EQ(::stat(native("elsewhere/keep.txt").constData(), &keep), 0);
+            if (keep.st_nlink != 2) {
+                ADD_FAILURE() << "the user's file lost a name at attempt " << attempt << ": " << out.text();
+                break;
+            }
+            if (out.why == Why::Removed) {
+                ++removed;
+                // The swapper stands still while a name is missing: the removed one is made again.
+                ASSERT_TRUE(newOwnFile());
+            }
         }
-    });
-    int removed = 0;
-    int kept = 0;
-    for (int attempt = 0; attempt < 20000; ++attempt) {
-        const Outcome out = pelko::sweep::removeFile(m_dir, "x", Take::OwnFile);
+        stop = true;
+        swapper.join();
+        EXPECT_GT(removed, 0);
+        EXPECT_GT(swaps.load(), 0);
+        // Nothing was left aside. Without the no-replace rename a put-back claims the name with a
+        // placeholder first, which a swap can take from under it: what was set aside then stays
+        // under its aside name (for the next start to settle), the user's file with both its names.
         struct stat keep = {};
         ASSERT_EQ(::stat(native("elsewhere/keep.txt").constData(), &keep), 0);
-        if (keep.st_nlink != 2) {
-            ADD_FAILURE() << "the user's file lost a name at attempt " << attempt << ": " << out.text();
-            break;
-        }
-        if (out.why == Why::Removed) {
-            ++removed;
-            // The swapper stands still while a name is missing: the removed one is made again.
-            ASSERT_TRUE(newOwnFile());
-        } else {
-            ++kept;
+        EXPECT_EQ(keep.st_nlink, nlink_t(2));
+        for (const QString& name :
+             QDir(path("folder")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (!name.startsWith(".sweep-"))
+                continue;
+            EXPECT_TRUE(plain) << name.toStdString();
+            struct stat aside = {};
+            ASSERT_EQ(::lstat(native("folder/" + name).constData(), &aside), 0);
+            EXPECT_TRUE(aside.st_ino == keep.st_ino || (aside.st_nlink == 1 && aside.st_size <= 3))
+                << name.toStdString();
+            ASSERT_EQ(::unlink(native("folder/" + name).constData()), 0);
         }
     }
-    stop = true;
-    swapper.join();
-    EXPECT_GT(removed, 0);
-    EXPECT_GT(swaps.load(), 0);
-    // Nothing was left aside.
-    for (const QString& name :
-         QDir(path("folder")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        EXPECT_FALSE(name.startsWith(".sweep-")) << name.toStdString();
 }
 
 // The download clean-up empties only a folder the library made in the download folder itself: a
@@ -546,6 +580,162 @@ TEST_F(SweepTest, TheDownloadCleanUpTakesNoBindingOfAFolderOfItsOwn)
     EXPECT_TRUE(pelko::downloadfolder::isOwnFolder(parent, own));
     ::close(own);
     ::close(parent);
+}
+
+// A process id no process can have (above the kernel's highest): an aside name of a process that
+// has ended.
+constexpr pid_t kEndedProcess = 4194400;
+
+std::string asideOf(pid_t pid, int count, const std::string& name)
+{
+    return ".sweep-" + std::to_string(pid) + "-" + std::to_string(count) + "-0123456789ab-" + name;
+}
+
+// The removals and the settling of what a killed removal left, on every file system a record disk,
+// a backup folder or a download folder can have: ext4, NTFS (ntfs-3g) and exFAT (exfat-fuse), which
+// refuse the no-replace rename, and ext4 with the rename flag refused as NFS refuses it. The same
+// guarantees everywhere: only what was looked at goes, a link or a second name stays, and a
+// rename never replaces what has the name.
+TEST(SweepOnDisks, RemovalsKeepTheirGuaranteesOnEveryFileSystem)
+{
+    for (const DiskRow& row : diskRows()) {
+        SCOPED_TRACE(row.name());
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        ImageDisk disk(row.kind, folder.path());
+        ASSERT_TRUE(disk.ready()) << disk.failure().toStdString();
+        const QString at = disk.path();
+        const auto make = [&](const QString& relative, const QByteArray& bytes) {
+            QFile file(at + "/" + relative);
+            return QDir().mkpath(QFileInfo(file).absolutePath()) && file.open(QIODevice::WriteOnly) &&
+                   file.write(bytes) == bytes.size();
+        };
+        const auto exists = [&](const QString& relative) {
+            struct stat info = {};
+            return ::lstat(QFile::encodeName(at + "/" + relative).constData(), &info) == 0;
+        };
+        ASSERT_TRUE(make("Records/1/20240301100000000.avi", "oldest"));
+        ASSERT_TRUE(make("Records/1/20240301110000000.avi", "newer"));
+        ASSERT_TRUE(make("tree/a.db", "a"));
+        ASSERT_TRUE(make("tree/deep/b.ini", "b"));
+        ASSERT_TRUE(make("user.txt", "the user's own"));
+        ASSERT_TRUE(make("taken.txt", "has its name"));
+        ASSERT_TRUE(QDir().mkpath(at + "/empty"));
+        ASSERT_TRUE(QDir().mkpath(at + "/moving"));
+        // Left by a removal of a process that has ended: a recording and a folder it was taking, and
+        // one of a removal that still runs (this process's).
+        ASSERT_TRUE(
+            make(QString::fromStdString("Records/1/" + asideOf(kEndedProcess, 1, "20240301090000000.avi")),
+                 "recycled"));
+        ASSERT_TRUE(
+            make(QString::fromStdString("Records/1/" + asideOf(kEndedProcess, 2, "tree") + "/x.db"), "x"));
+        const std::string underWay = asideOf(::getpid(), 3, "20240301080000000.avi");
+        ASSERT_TRUE(make(QString::fromStdString("Records/1/" + underWay), "being removed"));
+        if (ImageDisk::hasSymbolicLinks(row.kind)) {
+            ASSERT_EQ(::symlink("user.txt", QFile::encodeName(at + "/link.txt").constData()), 0);
+        }
+        if (ImageDisk::hasHardLinks(row.kind)) {
+            ASSERT_EQ(::link(QFile::encodeName(at + "/user.txt").constData(),
+                             QFile::encodeName(at + "/second.txt").constData()),
+                      0);
+            // A second name of the user's file left aside twice: once with its name free, once taken.
+            ASSERT_EQ(::link(QFile::encodeName(at + "/user.txt").constData(),
+                             QFile::encodeName(at + "/" +
+                                               QString::fromStdString(asideOf(kEndedProcess, 4, "back.txt")))
+                                 .constData()),
+                      0);
+            ASSERT_EQ(::link(QFile::encodeName(at + "/user.txt").constData(),
+                             QFile::encodeName(at + "/" +
+                                               QString::fromStdString(asideOf(kEndedProcess, 5, "taken.txt")))
+                                 .constData()),
+                      0);
+        }
+
+        const std::unique_ptr<StraceInject> nfs = row.refuseRenameFlag();
+        ASSERT_TRUE(!nfs || nfs->ready());
+        const Root root(at.toStdString());
+        ASSERT_TRUE(root.usable()) << root.refusal().text();
+
+        // A recording goes; its neighbour stays.
+        Outcome out = root.removeFile("Records/1/20240301100000000.avi", Take::OwnFile);
+        EXPECT_EQ(int(out.why), int(Why::Removed)) << out.text();
+        EXPECT_FALSE(exists("Records/1/20240301100000000.avi"));
+        EXPECT_TRUE(exists("Records/1/20240301110000000.avi"));
+        // A folder goes whole.
+        out = root.removeTree("tree");
+        EXPECT_EQ(int(out.why), int(Why::Removed)) << out.text();
+        EXPECT_FALSE(exists("tree"));
+        // A link, or a second name, stays, and so does the user's file.
+        if (ImageDisk::hasSymbolicLinks(row.kind)) {
+            out = root.removeFile("link.txt", Take::OwnFile);
+            EXPECT_EQ(int(out.why), int(Why::Link)) << out.text();
+            EXPECT_TRUE(exists("link.txt"));
+        }
+        if (ImageDisk::hasHardLinks(row.kind)) {
+            out = root.removeFile("second.txt", Take::OwnFile);
+            EXPECT_EQ(int(out.why), int(Why::SeveralNames)) << out.text();
+            EXPECT_TRUE(exists("second.txt"));
+        }
+        EXPECT_TRUE(exists("user.txt"));
+
+        // A rename never replaces what has the name: a file, or a folder over a folder.
+        EXPECT_FALSE(pelko::sweep::renameWithoutReplacing(root.fd(), "user.txt", "taken.txt"));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_FALSE(pelko::sweep::renameWithoutReplacing(root.fd(), "moving", "empty"));
+        EXPECT_EQ(errno, EEXIST);
+        QFile taken(at + "/taken.txt");
+        ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+        EXPECT_EQ(taken.readAll(), QByteArray("has its name"));
+        taken.close();
+        EXPECT_TRUE(pelko::sweep::renameWithoutReplacing(root.fd(), "moving", "moved"));
+        EXPECT_TRUE(exists("moved") && exists("empty") && !exists("moving"));
+
+        // What the ended process's removals left is settled; the running one's is left to it.
+        std::vector<pelko::sweep::Settled> settled = root.settleAsides("Records/1");
+        std::vector<pelko::sweep::Settled> top = root.settleAsides("");
+        settled.insert(settled.end(), top.begin(), top.end());
+        std::map<std::string, pelko::sweep::Settled::How> how;
+        for (const pelko::sweep::Settled& one : settled)
+            how[one.name.substr(at.size() + 1)] = one.how;
+        std::map<std::string, pelko::sweep::Settled::How> expected = {
+            {"Records/1/20240301090000000.avi", pelko::sweep::Settled::How::Removed},
+            {"Records/1/tree", pelko::sweep::Settled::How::Removed},
+        };
+        if (ImageDisk::hasHardLinks(row.kind)) {
+            expected["back.txt"] = pelko::sweep::Settled::How::NamedAgain;
+            expected["taken.txt"] = pelko::sweep::Settled::How::Stays;
+        }
+        EXPECT_EQ(how, expected);
+        for (const pelko::sweep::Settled& one : settled) {
+            if (one.how == pelko::sweep::Settled::How::Stays) {
+                EXPECT_EQ(one.why, "its name is taken");
+            }
+        }
+        EXPECT_TRUE(exists(QString::fromStdString("Records/1/" + underWay)));
+        EXPECT_FALSE(exists(
+            QString::fromStdString("Records/1/" + asideOf(kEndedProcess, 1, "20240301090000000.avi"))));
+        EXPECT_FALSE(exists("Records/1/20240301090000000.avi"));
+        if (ImageDisk::hasHardLinks(row.kind)) {
+            EXPECT_TRUE(exists("back.txt"));
+            struct stat user = {};
+            ASSERT_EQ(::stat(QFile::encodeName(at + "/user.txt").constData(), &user), 0);
+            EXPECT_EQ(user.st_nlink, nlink_t(4)); // user.txt, second.txt, back.txt, the aside taken.txt
+        }
+        // Nothing else was left aside on the way.
+        QStringList asides;
+        for (const QString& in : {QString(), QStringLiteral("/Records/1")}) {
+            for (const QString& name : QDir(at + in).entryList(QDir::AllEntries | QDir::Hidden |
+                                                               QDir::System | QDir::NoDotAndDotDot))
+                if (name.startsWith(".sweep-"))
+                    asides << name;
+        }
+        QStringList left = {QString::fromStdString(underWay)};
+        if (ImageDisk::hasHardLinks(row.kind))
+            left << QString::fromStdString(asideOf(kEndedProcess, 5, "taken.txt"));
+        asides.sort();
+        left.sort();
+        EXPECT_EQ(asides, left);
+    }
 }
 
 } // namespace
